@@ -5,11 +5,11 @@
 // figures.
 #include "app/messages.h"
 #include "app/settings.h"
+#include "benchsupport.h"
 #include "queue/downloadlist.h"
 #include "queue/ui/ffiledownload.h"
 #include "search/harvestlist.h"
 #include "search/ui/harvestpanel.h"
-#include "benchsupport.h"
 
 #include <QAction>
 
@@ -23,7 +23,10 @@ namespace {
 
 using bench::ms;
 
-QString urlOf(int i) { return QStringLiteral("https://pmc.example.org/articles/PMC%1/pdf/").arg(1000000 + i); }
+QString urlOf(int i)
+{
+    return QStringLiteral("https://pmc.example.org/articles/PMC%1/pdf/").arg(1000000 + i);
+}
 
 QString titleOf(int i)
 {

@@ -3,12 +3,12 @@
 // (target under 100 ms: one page read, the parse, the list), and
 // `velmora harvest` of a saved 200-result page from start to exit (target
 // under 3 s on the 2-core machine). Prints the figures.
+#include "benchsupport.h"
 #include "search/harvestlist.h"
 #include "search/resultparser.h"
 #include "search/ui/browserpane.h"
 #include "support/httptestserver.h"
 #include "support/resultpages.h"
-#include "benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,8 +73,8 @@ void report(const char *what, std::vector<double> times, double targetMs)
         return;
     }
     std::sort(times.begin(), times.end());
-    std::printf("%-44s median %7.1f ms  worst %7.1f ms  (target < %.0f ms)\n", what, times[times.size() / 2], times.back(),
-                targetMs);
+    std::printf("%-44s median %7.1f ms  worst %7.1f ms  (target < %.0f ms)\n", what, times[times.size() / 2],
+                times.back(), targetMs);
 }
 
 } // namespace
@@ -116,8 +116,7 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         p.start(binary, {QStringLiteral("harvest"), QStringLiteral("--all-types"), saved});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0
-            || p.readAllStandardOutput().count('\n') != 2 * Results) {
+        if (!p.waitForFinished(60000) || p.exitCode() != 0 || p.readAllStandardOutput().count('\n') != 2 * Results) {
             runs = {-1};
             break;
         }

@@ -4,9 +4,9 @@
 // the peak resident memory over the idle size (target <= 30 MB).
 #include "app/clock.h"
 #include "app/settings.h"
+#include "benchsupport.h"
 #include "queue/downloadsession.h"
 #include "transfer/inettransfer.h"
-#include "benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     std::printf("curl -o:      %.1f MB/s\n", mb / bestCurl);
     std::printf("InetTransfer: %.1f MB/s\n", mb / bestInet);
     std::printf("throughput ratio (InetTransfer / curl): %.2f (target >= 0.8)\n", bestCurl / bestInet);
-    std::printf("idle RSS %.1f MB, peak %.1f MB, growth %.1f MB (target <= 30 MB)\n", idleKb / 1024.0,
-                peakKb / 1024.0, (peakKb - idleKb) / 1024.0);
+    std::printf("idle RSS %.1f MB, peak %.1f MB, growth %.1f MB (target <= 30 MB)\n", idleKb / 1024.0, peakKb / 1024.0,
+                (peakKb - idleKb) / 1024.0);
     return 0;
 }

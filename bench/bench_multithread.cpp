@@ -121,7 +121,8 @@ int main(int argc, char **argv)
     bench::resetPeak();
     const qint64 idleKb = bench::statusKb("VmRSS:");
 
-    const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 3;
+    const int rounds =
+        qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 3;
     // BENCH_SLOTS_ONLY=1 runs the slots alone, unchecked, for a profiler.
     if (qEnvironmentVariableIntValue("BENCH_SLOTS_ONLY") > 0) {
         for (int round = 0; round < rounds; ++round) {
@@ -160,7 +161,8 @@ int main(int argc, char **argv)
 
     const double mb = Files * FileSize / 1048576.0;
     std::printf("%d files of %.0f MB, all complete and correct\n", Files, FileSize / 1048576.0);
-    std::printf("curl --parallel:     best %.3f s (%.1f MB/s), mean %.3f s\n", bestCurl, mb / bestCurl, sumCurl / rounds);
+    std::printf("curl --parallel:     best %.3f s (%.1f MB/s), mean %.3f s\n", bestCurl, mb / bestCurl,
+                sumCurl / rounds);
     std::printf("MultiThreadDownload: best %.3f s (%.1f MB/s), mean %.3f s\n", bestSlots, mb / bestSlots,
                 sumSlots / rounds);
     std::printf("time ratio (MultiThreadDownload / curl): best %.2f, mean %.2f (target <= 1.25)\n",

@@ -145,8 +145,9 @@ int main(int argc, char **argv)
     std::printf("Timer1 tick, running:                         %8.4f ms (target < 10 ms)\n", running);
     std::printf("Timer1 tick, end of list + re-download of %d rows: %8.3f ms mean, %8.3f ms worst (target < 10 ms)\n",
                 usualResets, usualTotal / rounds, usualWorst);
-    std::printf("Timer1 tick, end of list + re-download of %d rows: %8.3f ms mean, %8.3f ms worst (%.2f us per reset row)\n",
-                heavyResets, heavyTotal / rounds, heavyWorst, heavyTotal / rounds / heavyResets * 1000);
+    std::printf(
+        "Timer1 tick, end of list + re-download of %d rows: %8.3f ms mean, %8.3f ms worst (%.2f us per reset row)\n",
+        heavyResets, heavyTotal / rounds, heavyWorst, heavyTotal / rounds / heavyResets * 1000);
     std::printf("Timer_Down tick, 6 slots, rows at the end:    %8.3f ms\n", downTick);
     Clock::setInstance(nullptr);
     return 0;

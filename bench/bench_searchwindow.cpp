@@ -4,12 +4,12 @@
 // with a 20 ms timer watching how late the event loop answers meanwhile.
 // Prints the figures against their limits (1 s; lateness 100 ms, 2 s).
 #include "app/settings.h"
+#include "benchsupport.h"
 #include "queue/downloadlist.h"
 #include "queue/ui/ffiledownload.h"
 #include "search/analysis.h"
 #include "search/harvestlist.h"
 #include "search/ui/fwebsearch.h"
-#include "benchsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,8 @@ int main(int argc, char **argv)
     HarvestList &list = window->list();
     for (int i = 0; i < rows; ++i)
         list.加入LV1(QStringLiteral("Article %1 on gene expression in tumour cells").arg(i),
-                     QStringLiteral("https://pmc.example.org/articles/PMC%1/pdf/").arg(1000000 + i), QStringLiteral("PDF"));
+                     QStringLiteral("https://pmc.example.org/articles/PMC%1/pdf/").arg(1000000 + i),
+                     QStringLiteral("PDF"));
     // The dialog's answer, as OK gives it; the user's time in it is not counted.
     window->analysis().chooseSaveLocation = [&home] {
         Program().SaveFolder = home.path() + QStringLiteral("/save/");

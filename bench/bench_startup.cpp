@@ -16,18 +16,18 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -75,7 +75,8 @@ struct Run {
     QMap<QString, qint64> marks; // event -> ns
     double ms(const char *from, const char *to) const
     {
-        const qint64 a = QString::fromLatin1(from) == QLatin1String("launch") ? launched : marks.value(QLatin1String(from));
+        const qint64 a =
+            QString::fromLatin1(from) == QLatin1String("launch") ? launched : marks.value(QLatin1String(from));
         return (marks.value(QLatin1String(to)) - a) / 1e6;
     }
 };

@@ -7,8 +7,8 @@
 #include "app/settings.h"
 #include "benchsupport.h"
 #include "queue/downloadsession.h"
-#include "queue/ui/ffiledownload.h"
 #include "queue/scheduler.h"
+#include "queue/ui/ffiledownload.h"
 #include "transfer/transferadapters.h"
 
 #include <QComboBox>
@@ -301,7 +301,8 @@ int main(int argc, char **argv)
     program.ProxyEnabled = 0;
     program.MaxFileSizeMB = 1000;
 
-    const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 6;
+    const int rounds =
+        qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 6;
     std::vector<double> busyLate, allLate;
     double downloadTotal = 0, settledTotal = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -13,9 +13,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -34,7 +34,10 @@ inline void prepareEnvironment(const QTemporaryDir &home, bool browser = false)
     qputenv("VELMORA_HOME", home.path().toLocal8Bit());
 }
 
-inline double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+inline double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
 
 // A "kB" field of /proc/self/status (VmRSS, VmHWM), or -1.
 inline qint64 statusKb(const char *field)
@@ -136,8 +139,8 @@ public:
         m_port = freePort();
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice()); // its request log
-        m_process.start("python3", {"-m", "http.server", QString::number(m_port), "--bind", "127.0.0.1",
-                                    "--directory", folder});
+        m_process.start("python3",
+                        {"-m", "http.server", QString::number(m_port), "--bind", "127.0.0.1", "--directory", folder});
         if (!m_process.waitForStarted() || !waitForServer(m_port)) {
             std::printf("could not start the loopback server\n");
             return false;

@@ -10,4 +10,7 @@ Clock &Clock::instance()
     return g_override ? *g_override : steady;
 }
 
-void Clock::setInstance(Clock *clock) { g_override = clock; }
+void Clock::setInstance(Clock *clock)
+{
+    g_override = clock;
+}

@@ -19,6 +19,7 @@ class SteadyClock : public Clock {
 public:
     SteadyClock() { m_timer.start(); }
     double now() const override { return m_timer.nsecsElapsed() / 1e9; }
+
 private:
     QElapsedTimer m_timer;
 };
@@ -29,9 +30,13 @@ public:
     double now() const override { return m_now; }
     void advance(double seconds) { m_now += seconds; }
     void set(double t) { m_now = t; }
+
 private:
     double m_now;
 };
 
 // Shorthand for Clock::instance().now().
-inline double Now() { return Clock::instance().now(); }
+inline double Now()
+{
+    return Clock::instance().now();
+}

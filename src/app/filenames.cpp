@@ -15,7 +15,10 @@ const QString kSkip = QStringLiteral("跳过");
 const QString kOverwrite = QStringLiteral("覆盖");
 const QString kRename = QStringLiteral("重命名");
 
-bool fileExistsOnDisk(const QString &path) { return FileExists(FileSystemPath(path)); }
+bool fileExistsOnDisk(const QString &path)
+{
+    return FileExists(FileSystemPath(path));
+}
 
 // A plain decimal integer that fits our counter; anything else (signs,
 // separators, overflowing digit runs) is not a number of ours.
@@ -35,7 +38,10 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-QString counter(qint64 n, int digits) { return QStringLiteral("%1").arg(n, digits, 10, QLatin1Char('0')); }
+QString counter(qint64 n, int digits)
+{
+    return QStringLiteral("%1").arg(n, digits, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -82,8 +88,8 @@ QString FitFileName(const QString &name, const QString &tail)
     return out;
 }
 
-QString 重命名保存路径(const QString &folder, const QString &name, const QString &type,
-                       DuplicateNamePolicy policy, QString &newName)
+QString 重命名保存路径(const QString &folder, const QString &name, const QString &type, DuplicateNamePolicy policy,
+                       QString &newName)
 {
     const QString dir = withSlash(folder);
     // Extensions are written in lower case: a row of type "PDF" is "x.pdf".

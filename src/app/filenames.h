@@ -28,8 +28,8 @@ QString FitFileName(const QString &name, const QString &tail);
 // ("report[001].pdf"); brackets in the name become 『』. `newName` receives the
 // file name without "." + type. A name too long for the file system together
 // with its number and type is shortened to fit.
-QString 重命名保存路径(const QString &folder, const QString &name, const QString &type,
-                       DuplicateNamePolicy policy, QString &newName);
+QString 重命名保存路径(const QString &folder, const QString &name, const QString &type, DuplicateNamePolicy policy,
+                       QString &newName);
 
 // A free path next to `path` for the type correction: the path itself when
 // free, else base + "[0001]" (four digits) and upwards.

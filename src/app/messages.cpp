@@ -14,7 +14,9 @@ QString g_inputTitle;
 // the terminal, and nothing is confirmed.
 bool toStandardError(Msg::Kind kind, const QString &text)
 {
-    const char *prefix = kind == Msg::Kind::Error ? "error" : kind == Msg::Kind::Question ? "question (answered No)" : "note";
+    const char *prefix = kind == Msg::Kind::Error      ? "error"
+                         : kind == Msg::Kind::Question ? "question (answered No)"
+                                                       : "note";
     PrintLine(stderr, QStringLiteral("velmora: %1: %2").arg(QLatin1String(prefix), EscapeForOutput(text)));
     std::fflush(stderr);
     return false;
@@ -28,14 +30,35 @@ bool show(Msg::Kind kind, const QString &text)
 
 namespace Msg {
 
-void setHandler(Handler handler) { g_handler = std::move(handler); }
-void setInputHandler(InputHandler handler) { g_input = std::move(handler); }
-Handler handler() { return g_handler; }
-InputHandler inputHandler() { return g_input; }
+void setHandler(Handler handler)
+{
+    g_handler = std::move(handler);
+}
+void setInputHandler(InputHandler handler)
+{
+    g_input = std::move(handler);
+}
+Handler handler()
+{
+    return g_handler;
+}
+InputHandler inputHandler()
+{
+    return g_input;
+}
 
-void error(const QString &text) { show(Kind::Error, text); }
-void info(const QString &text) { show(Kind::Information, text); }
-bool question(const QString &text) { return show(Kind::Question, text); }
+void error(const QString &text)
+{
+    show(Kind::Error, text);
+}
+void info(const QString &text)
+{
+    show(Kind::Information, text);
+}
+bool question(const QString &text)
+{
+    return show(Kind::Question, text);
+}
 
 QString input(const QString &prompt, const QString &defaultText, bool *ok)
 {
@@ -59,6 +82,9 @@ QString inputTitled(const QString &title, const QString &prompt, const QString &
     return answer;
 }
 
-QString inputTitle() { return g_inputTitle.isEmpty() ? AppTitle : g_inputTitle; }
+QString inputTitle()
+{
+    return g_inputTitle.isEmpty() ? AppTitle : g_inputTitle;
+}
 
 } // namespace Msg

@@ -24,10 +24,22 @@ QString home()
     return h;
 }
 
-QString configDir() { return below(QStringLiteral("config"), QStandardPaths::GenericConfigLocation); }
-QString dataDir() { return below(QStringLiteral("data"), QStandardPaths::GenericDataLocation); }
-QString settingsFile() { return configDir() + QStringLiteral("/Velmora.ini"); }
-QString registryFile() { return configDir() + QStringLiteral("/registry.ini"); }
+QString configDir()
+{
+    return below(QStringLiteral("config"), QStandardPaths::GenericConfigLocation);
+}
+QString dataDir()
+{
+    return below(QStringLiteral("data"), QStandardPaths::GenericDataLocation);
+}
+QString settingsFile()
+{
+    return configDir() + QStringLiteral("/Velmora.ini");
+}
+QString registryFile()
+{
+    return configDir() + QStringLiteral("/registry.ini");
+}
 
 QString browserProfileDir()
 {

@@ -59,7 +59,7 @@ struct Value {
 };
 
 struct Key {
-    QString path; // full path as first written
+    QString path;                // full path as first written
     QMap<QString, Value> values; // by case-folded name
 };
 
@@ -69,7 +69,10 @@ struct Store {
     bool clean = true;       // every line parsed
 };
 
-QString fold(const QString &s) { return s.toCaseFolded(); }
+QString fold(const QString &s)
+{
+    return s.toCaseFolded();
+}
 
 // The full key path of root + sub-key, or nothing when it cannot name a key:
 // an unknown root, or an empty or unprintable part ("A\\B", "\A").

@@ -14,12 +14,12 @@ namespace SettingKeys {
 
 // Program-wide preferences.
 inline const QString Settings = QStringLiteral("设置");
-inline const QString DownloadMode = QStringLiteral("下载方式");          // "1" or "2"
-inline const QString ProxyEnabled = QStringLiteral("代理服务器有效");    // "0" or "1"
-inline const QString ProxyAddress = QStringLiteral("代理服务器网址");    // host or IP, trimmed
-inline const QString ProxyPort = QStringLiteral("代理服务器端口");       // port as text, trimmed
-inline const QString MaxFileSize = QStringLiteral("文件最大值");         // MB, decimal text
-inline const QString SaveFolder = QStringLiteral("下载文件保存路径");    // folder ending in "/"
+inline const QString DownloadMode = QStringLiteral("下载方式");       // "1" or "2"
+inline const QString ProxyEnabled = QStringLiteral("代理服务器有效"); // "0" or "1"
+inline const QString ProxyAddress = QStringLiteral("代理服务器网址"); // host or IP, trimmed
+inline const QString ProxyPort = QStringLiteral("代理服务器端口");    // port as text, trimmed
+inline const QString MaxFileSize = QStringLiteral("文件最大值");      // MB, decimal text
+inline const QString SaveFolder = QStringLiteral("下载文件保存路径"); // folder ending in "/"
 inline const QString LastOpenedFolder = QStringLiteral("最后一次打开的目录");
 
 // The download window's thread-count box position (from 0).
@@ -65,8 +65,14 @@ inline constexpr int Height = 10000;
 inline constexpr int OpIndex = 4;
 // Both folders default to the program's folder; the destination keeps its
 // trailing separator as the copy/move dialog stores it.
-inline QString LastOpenedFolder() { return Paths::dataDir(); }
-inline QString DestinationFolder() { return Paths::dataDir() + QLatin1Char('/'); }
+inline QString LastOpenedFolder()
+{
+    return Paths::dataDir();
+}
+inline QString DestinationFolder()
+{
+    return Paths::dataDir() + QLatin1Char('/');
+}
 } // namespace SettingDefaults
 
 // Numbers are stored as plain decimal text ("2.5", "10"), never in exponent form.
@@ -85,7 +91,7 @@ struct ProgramValues {
     QString ProxyAddress;
     QString ProxyPort;
     double MaxFileSizeMB = SettingDefaults::MaxFileSizeMB; // a file of more than this many MiB is skipped
-    QString SaveFolder;          // results of the save-location dialog
+    QString SaveFolder;                                    // results of the save-location dialog
     bool UseOriginalFileName = false;
     bool SaveDialogCancelled = false;
 };

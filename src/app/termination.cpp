@@ -31,8 +31,7 @@ TerminationSignals &TerminationSignals::instance()
     return *catcher;
 }
 
-TerminationSignals::TerminationSignals()
-    : QObject(QCoreApplication::instance())
+TerminationSignals::TerminationSignals() : QObject(QCoreApplication::instance())
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds) != 0)
         return; // no socket: the signals keep their default action

@@ -1,7 +1,7 @@
 #include "app/utilities.h"
 
-#include "app/messages.h"
 #include "app/codecs.h"
+#include "app/messages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,7 +150,10 @@ void OpenFileWithShell(const QString &path)
 
 namespace Shell {
 
-void setOpener(Opener opener) { g_opener = std::move(opener); }
+void setOpener(Opener opener)
+{
+    g_opener = std::move(opener);
+}
 
 bool open(const QUrl &url)
 {
@@ -161,7 +164,10 @@ bool open(const QUrl &url)
     return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
 }
 
-void setStarter(Starter starter) { g_starter = std::move(starter); }
+void setStarter(Starter starter)
+{
+    g_starter = std::move(starter);
+}
 
 bool start(const QString &program, const QStringList &arguments)
 {

@@ -20,8 +20,7 @@ QString orEmpty(const QString &value)
 
 QString describe(const QString &product, const QString &release, const QString &build)
 {
-    return product + QStringLiteral(" 版本:") + release + QStringLiteral(" (内部版本:") + build
-           + QLatin1Char(')');
+    return product + QStringLiteral(" 版本:") + release + QStringLiteral(" (内部版本:") + build + QLatin1Char(')');
 }
 
 // The operating system's own description, in the same form.
@@ -66,8 +65,8 @@ QString ReadWindowsVersionText()
 QString SystemBitness()
 {
     const QString arch = QSysInfo::currentCpuArchitecture();
-    const bool wide = arch.contains(QLatin1String("64")) || arch == QLatin1String("s390x")
-                      || arch == QLatin1String("sparcv9");
+    const bool wide =
+        arch.contains(QLatin1String("64")) || arch == QLatin1String("s390x") || arch == QLatin1String("sparcv9");
     return wide ? QStringLiteral("64") : QStringLiteral("32");
 }
 

@@ -13,7 +13,7 @@ DownloadList::StateDecoration g_stateDecoration;
 bool isPageType(const QString &type)
 {
     return type.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0
-        || type.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
+           || type.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
 }
 
 QString *fieldPtr(DownloadItem &item, DownloadList::Field f)
@@ -46,15 +46,23 @@ int columnOf(DownloadList::Field f)
 
 } // namespace
 
-DownloadList::DownloadList(QObject *parent) : QAbstractTableModel(parent) {}
+DownloadList::DownloadList(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 DownloadList::~DownloadList()
 {
     for (const ItemRef &item : m_items)
         item->m_row = -1;
 }
 
-int DownloadList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
-int DownloadList::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int DownloadList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+int DownloadList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant DownloadList::data(const QModelIndex &index, int role) const
 {
@@ -96,7 +104,10 @@ Qt::ItemFlags DownloadList::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void DownloadList::setStateDecoration(StateDecoration decoration) { g_stateDecoration = std::move(decoration); }
+void DownloadList::setStateDecoration(StateDecoration decoration)
+{
+    g_stateDecoration = std::move(decoration);
+}
 
 ItemRef DownloadList::at(int row) const
 {
@@ -195,7 +206,8 @@ bool DownloadList::setState(const ItemRef &item, ItemState state)
     return true;
 }
 
-bool DownloadList::setProgress(const ItemRef &item, const QString &size, const QString &received, const QString &percent)
+bool DownloadList::setProgress(const ItemRef &item, const QString &size, const QString &received,
+                               const QString &percent)
 {
     if (!owns(item))
         return false;
@@ -278,7 +290,10 @@ bool DownloadList::reorder(const std::vector<int> &order)
     return true;
 }
 
-void DownloadList::beginBatch() { ++m_batchDepth; }
+void DownloadList::beginBatch()
+{
+    ++m_batchDepth;
+}
 
 void DownloadList::endBatch()
 {
@@ -351,14 +366,20 @@ bool 确定是需要下载(DownloadList &list, const ItemRef &item, bool skipExi
     return false;
 }
 
-int 统计未下载项数目(const DownloadList &list) { return list.untouchedCount(); }
+int 统计未下载项数目(const DownloadList &list)
+{
+    return list.untouchedCount();
+}
 
 bool 检测是否下载列表完毕(const DownloadList &list)
 {
     return list.stateCount(Waiting) == 0 && list.stateCount(Downloading) == 0;
 }
 
-int CountErrorsAndPages(const DownloadList &list) { return list.errorsAndPagesCount(); }
+int CountErrorsAndPages(const DownloadList &list)
+{
+    return list.errorsAndPagesCount();
+}
 
 QString StatusCountsText(const DownloadList &list)
 {
@@ -370,6 +391,12 @@ QString StatusCountsText(const DownloadList &list)
         .arg(list.stateCount(Failed));
 }
 
-void ResetDownloadList(DownloadList &list) { list.clear(); }
+void ResetDownloadList(DownloadList &list)
+{
+    list.clear();
+}
 
-QString CountLabelText(const DownloadList &list) { return QString::number(list.count()) + QStringLiteral("条"); }
+QString CountLabelText(const DownloadList &list)
+{
+    return QString::number(list.count()) + QStringLiteral("条");
+}

@@ -13,8 +13,8 @@
 // walk the list. Key lookups go through a hash.
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -89,7 +89,11 @@ public:
     int count() const { return int(m_items.size()); }
     ItemRef at(int row) const; // null when out of range
     ItemRef find(const QString &key) const;
-    int indexOfKey(const QString &key) const { auto it = m_byKey.constFind(key); return it == m_byKey.constEnd() ? -1 : it.value()->m_row; }
+    int indexOfKey(const QString &key) const
+    {
+        auto it = m_byKey.constFind(key);
+        return it == m_byKey.constEnd() ? -1 : it.value()->m_row;
+    }
 
     // Adds a Waiting row; refused (false, nothing changes) when the key is
     // already in the list or empty.

@@ -2,7 +2,9 @@
 
 #include "app/clock.h"
 
-DownloadSession::DownloadSession(QObject *parent) : QObject(parent), LastFinishTime(Now()) {}
+DownloadSession::DownloadSession(QObject *parent) : QObject(parent), LastFinishTime(Now())
+{
+}
 
 void DownloadSession::notice(int sound)
 {
@@ -29,4 +31,7 @@ void DownloadSession::locate(const ItemRef &item)
         emit locateRequested(item->row());
 }
 
-void DownloadSession::UpdateStatusCounts() { setStatusText(4, StatusCountsText(m_list)); }
+void DownloadSession::UpdateStatusCounts()
+{
+    setStatusText(4, StatusCountsText(m_list));
+}

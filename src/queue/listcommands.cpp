@@ -21,7 +21,10 @@ bool typeIs(const DownloadItem &item, std::initializer_list<const char *> types)
     return false;
 }
 
-bool ended(const DownloadItem &item) { return item.state == Finished || item.state == Failed; }
+bool ended(const DownloadItem &item)
+{
+    return item.state == Finished || item.state == Failed;
+}
 
 // Runs fn on every row in order inside one batch. fn changes fields only,
 // never the rows themselves, so the walk goes by reference (no copy of each
@@ -185,8 +188,7 @@ std::vector<int> ShufflePermutation(int count, const std::function<int(int n)> &
     return order;
 }
 
-ListCommands::ListCommands(DownloadSession &session, Scheduler &scheduler)
-    : m_session(session), m_scheduler(scheduler)
+ListCommands::ListCommands(DownloadSession &session, Scheduler &scheduler) : m_session(session), m_scheduler(scheduler)
 {
     setDraw({});
 }
@@ -198,7 +200,10 @@ void ListCommands::setDraw(std::function<int(int n)> draw)
     m_draw = std::move(draw);
 }
 
-bool ListCommands::DownloadsActive() const { return m_scheduler.DownloadsActive(); }
+bool ListCommands::DownloadsActive() const
+{
+    return m_scheduler.DownloadsActive();
+}
 
 PopupMenuState ListCommands::preparePopup() const
 {
@@ -206,10 +211,22 @@ PopupMenuState ListCommands::preparePopup() const
     return {!busy, !busy, !busy, busy};
 }
 
-void ListCommands::RedownloadSelected(const QList<int> &selection) { ::RedownloadSelected(m_session.list(), selection); }
-void ListCommands::RedownloadFailed() { ::RedownloadFailed(m_session.list()); }
-void ListCommands::RedownloadWebPages() { ::RedownloadWebPages(m_session.list()); }
-void ListCommands::RedownloadFailedAndWebPages() { ::RedownloadFailedAndWebPages(m_session.list()); }
+void ListCommands::RedownloadSelected(const QList<int> &selection)
+{
+    ::RedownloadSelected(m_session.list(), selection);
+}
+void ListCommands::RedownloadFailed()
+{
+    ::RedownloadFailed(m_session.list());
+}
+void ListCommands::RedownloadWebPages()
+{
+    ::RedownloadWebPages(m_session.list());
+}
+void ListCommands::RedownloadFailedAndWebPages()
+{
+    ::RedownloadFailedAndWebPages(m_session.list());
+}
 
 void ListCommands::RedownloadSmallerThan()
 {

@@ -36,7 +36,10 @@ namespace {
 NoticePlayer g_player;
 }
 
-void setNoticePlayer(NoticePlayer player) { g_player = std::move(player); }
+void setNoticePlayer(NoticePlayer player)
+{
+    g_player = std::move(player);
+}
 
 void PlayNotice(int n)
 {

@@ -1,7 +1,7 @@
 #include "queue/savefolderhistory.h"
 
-#include "app/paths.h"
 #include "app/codecs.h"
+#include "app/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +22,10 @@ QString trimSpaces(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool representableInAnsi(const QString &text) { return FromAnsi(ToAnsi(text)) == text; }
+bool representableInAnsi(const QString &text)
+{
+    return FromAnsi(ToAnsi(text)) == text;
+}
 
 // The newest `FolderHistoryLimit` entries the loader will take in full.
 QStringList boundedForLoader(const QStringList &folders)
@@ -46,7 +49,10 @@ QStringList boundedForLoader(const QStringList &folders)
 
 } // namespace
 
-QString SaveListFilePath() { return Paths::dataDir() + QStringLiteral("/SaveList.dat"); }
+QString SaveListFilePath()
+{
+    return Paths::dataDir() + QStringLiteral("/SaveList.dat");
+}
 
 QStringList LoadFolderHistoryLines(const QString &filePath, bool *found)
 {

@@ -74,4 +74,7 @@ bool acceptSaveLocation(const QString &folderText, bool useOriginalFileName, QSt
     return true;
 }
 
-void cancelSaveLocation() { Program().SaveDialogCancelled = true; }
+void cancelSaveLocation()
+{
+    Program().SaveDialogCancelled = true;
+}

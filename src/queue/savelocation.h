@@ -25,8 +25,8 @@ inline const QString FolderWrong = QStringLiteral("文件夹设置错误！");
 
 // What the dialog shows when it opens.
 struct SaveLocationStart {
-    QStringList history;      // the drop-down list
-    QString folderText;       // the edit text
+    QStringList history;              // the drop-down list
+    QString folderText;               // the edit text
     bool useOriginalFileName = false; // "原文件名" selected, else "文章标题名称"
 };
 

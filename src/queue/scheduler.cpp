@@ -1,10 +1,10 @@
 #include "queue/scheduler.h"
 
 #include "app/clock.h"
+#include "app/filenames.h"
 #include "app/settings.h"
 #include "app/utilities.h"
 #include "queue/listcommands.h"
-#include "app/filenames.h"
 
 #include <algorithm>
 
@@ -26,7 +26,10 @@ void Scheduler::setTransfers(Mode1Transfer *mode1, Mode2Transfer *mode2)
     m_mode2 = mode2;
 }
 
-int Scheduler::mode() const { return Program().DownloadMode == 1 ? 1 : 2; }
+int Scheduler::mode() const
+{
+    return Program().DownloadMode == 1 ? 1 : 2;
+}
 
 void Scheduler::setMode(int mode)
 {
@@ -148,12 +151,14 @@ void Scheduler::switchMode()
     setThreadCount(1);
 }
 
-bool Scheduler::slotInUse(int slot) const { return m_mode2 && m_mode2->IsSlotInUse(slot); }
+bool Scheduler::slotInUse(int slot) const
+{
+    return m_mode2 && m_mode2->IsSlotInUse(slot);
+}
 
 bool Scheduler::DownloadsActive() const
 {
-    return isRunning() || (m_mode1 && m_mode1->StillExecuting())
-        || (m_mode2 && m_mode2->CountTransferSlots() > 1);
+    return isRunning() || (m_mode1 && m_mode1->StillExecuting()) || (m_mode2 && m_mode2->CountTransferSlots() > 1);
 }
 
 bool Scheduler::ClosingNeedsConfirmation() const

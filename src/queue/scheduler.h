@@ -29,12 +29,12 @@ public:
     Mode2Transfer *mode2() const { return m_mode2; }
 
     // Options shown beside the list.
-    int mode() const;                    // 1 or 2 ("下载方式：N")
+    int mode() const; // 1 or 2 ("下载方式：N")
     void setMode(int mode);
     int threadCount() const { return m_threads; } // "线程数：" 1..6
     void setThreadCount(int n);
     bool threadCountEnabled() const { return mode() == 2; }
-    int interval() const { return m_interval; }   // "两个文件下载间隔：" 0..600 s
+    int interval() const { return m_interval; } // "两个文件下载间隔：" 0..600 s
     void setInterval(int seconds);
     bool autoStart() const { return m_autoStart; } // "当有待下载项时，自动启动下载"
     void setAutoStart(bool on);
@@ -58,8 +58,8 @@ public:
     QTimer &timer1() { return m_timer1; }       // objectName "Timer1", 1000 ms
 
     // Commands.
-    void start();  // "开始下载": enables Timer_Down
-    void stop();   // "停止下载"
+    void start();      // "开始下载": enables Timer_Down
+    void stop();       // "停止下载"
     void switchMode(); // "切换"
     void startSupervisor() { m_timer1.start(); }
     void stopSupervisor() { m_timer1.stop(); }

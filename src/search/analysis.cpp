@@ -4,8 +4,7 @@
 
 #include <QUrl>
 
-Analysis::Analysis(HarvestList *list, QObject *parent)
-    : QObject(parent), m_list(list)
+Analysis::Analysis(HarvestList *list, QObject *parent) : QObject(parent), m_list(list)
 {
     m_next.setSingleShot(true);
     m_next.setInterval(0);
@@ -17,7 +16,10 @@ Analysis::Analysis(HarvestList *list, QObject *parent)
     });
 }
 
-QString Analysis::waitingText() { return QStringLiteral("正在分析,请稍候..."); }
+QString Analysis::waitingText()
+{
+    return QStringLiteral("正在分析,请稍候...");
+}
 
 QString Analysis::progressText(int position)
 {
@@ -74,14 +76,10 @@ void Analysis::begin()
 bool Analysis::wanted(int row) const
 {
     switch (m_scope) {
-    case Scope::Unanalysed:
-        return m_list->at(row).status.isEmpty();
-    case Scope::Failed:
-        return m_list->at(row).status == HarvestText::AnalysisFailed;
-    case Scope::Selected:
-        return isSelected && isSelected(row);
-    case Scope::All:
-        return true;
+    case Scope::Unanalysed: return m_list->at(row).status.isEmpty();
+    case Scope::Failed: return m_list->at(row).status == HarvestText::AnalysisFailed;
+    case Scope::Selected: return isSelected && isSelected(row);
+    case Scope::All: return true;
     }
     return false;
 }

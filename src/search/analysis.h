@@ -42,7 +42,7 @@ public:
     // Brings the download window into view at the end of every run.
     std::function<void()> showDownloads;
 
-    static QString waitingText();             // "正在分析,请稍候..."
+    static QString waitingText();              // "正在分析,请稍候..."
     static QString progressText(int position); // "正在分析第N个，请稍候 ..."
 
     // Only http and https addresses can be downloaded; a row with anything
@@ -64,9 +64,9 @@ public:
     void setSliceMilliseconds(int ms) { m_sliceMs = qMax(0, ms); }
 
 signals:
-    void started();                      // show the progress panel
+    void started();                     // show the progress panel
     void progress(const QString &text); // Label11
-    void finished();                     // hide the progress panel
+    void finished();                    // hide the progress panel
 
 private:
     void begin();

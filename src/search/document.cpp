@@ -108,12 +108,36 @@ const SnapshotDocument::Element *SnapshotDocument::at(int index) const
     return index >= 0 && index < m_elements.size() ? &m_elements[index] : nullptr;
 }
 
-QString SnapshotDocument::tagName(int element) const { const Element *e = at(element); return e ? e->tag : QString(); }
-QString SnapshotDocument::className(int element) const { const Element *e = at(element); return e ? e->className : QString(); }
-QString SnapshotDocument::innerText(int element) const { const Element *e = at(element); return e ? e->text : QString(); }
-QString SnapshotDocument::href(int element) const { const Element *e = at(element); return e ? e->href : QString(); }
-bool SnapshotDocument::isHidden(int element) const { const Element *e = at(element); return e && e->hidden; }
-bool SnapshotDocument::isDisabled(int element) const { const Element *e = at(element); return e && e->disabled; }
+QString SnapshotDocument::tagName(int element) const
+{
+    const Element *e = at(element);
+    return e ? e->tag : QString();
+}
+QString SnapshotDocument::className(int element) const
+{
+    const Element *e = at(element);
+    return e ? e->className : QString();
+}
+QString SnapshotDocument::innerText(int element) const
+{
+    const Element *e = at(element);
+    return e ? e->text : QString();
+}
+QString SnapshotDocument::href(int element) const
+{
+    const Element *e = at(element);
+    return e ? e->href : QString();
+}
+bool SnapshotDocument::isHidden(int element) const
+{
+    const Element *e = at(element);
+    return e && e->hidden;
+}
+bool SnapshotDocument::isDisabled(int element) const
+{
+    const Element *e = at(element);
+    return e && e->disabled;
+}
 
 bool SnapshotDocument::click(int element) const
 {

@@ -1,7 +1,7 @@
 #include "search/harvestlist.h"
 
-#include "app/messages.h"
 #include "app/codecs.h"
+#include "app/messages.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,11 +11,19 @@ namespace {
 const QStringList Headers{QStringLiteral("标题"), QStringLiteral("类型"), QStringLiteral("分析状态")};
 } // namespace
 
-HarvestList::HarvestList(QObject *parent) : QAbstractTableModel(parent) {}
+HarvestList::HarvestList(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 
-int HarvestList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int HarvestList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
 
-int HarvestList::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int HarvestList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant HarvestList::data(const QModelIndex &index, int role) const
 {
@@ -166,7 +174,7 @@ QByteArray HarvestList::exportBytes() const
     QString text;
     for (const Row &row : m_rows)
         text += StripLineBreaks(row.title) + QStringLiteral("-【") + row.type + QStringLiteral("】") + row.status
-              + QStringLiteral("\r\n");
+                + QStringLiteral("\r\n");
     return ToAnsi(text);
 }
 
@@ -211,4 +219,7 @@ QString KilobytesText(qint64 bytes)
     return whole + QLatin1Char('.') + QString::number(tenths % 10);
 }
 
-QString ExportSizeMessage(qint64 bytes) { return HarvestText::Saved + KilobytesText(bytes) + QStringLiteral("KB"); }
+QString ExportSizeMessage(qint64 bytes)
+{
+    return HarvestText::Saved + KilobytesText(bytes) + QStringLiteral("KB");
+}

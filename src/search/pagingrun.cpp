@@ -14,8 +14,14 @@ PagingRun::PagingRun(BrowserPort *browser, HarvestList *list, QObject *parent)
         connect(browser, &BrowserPort::documentComplete, this, [this] { m_pageLoading = false; });
 }
 
-QString PagingRun::idleCaption() { return QStringLiteral("加入全部到列表"); }
-QString PagingRun::runningCaption() { return QStringLiteral("停止加入全部"); }
+QString PagingRun::idleCaption()
+{
+    return QStringLiteral("加入全部到列表");
+}
+QString PagingRun::runningCaption()
+{
+    return QStringLiteral("停止加入全部");
+}
 
 void PagingRun::click()
 {
@@ -35,7 +41,10 @@ void PagingRun::start()
     turn();
 }
 
-void PagingRun::requestStop() { m_stopPaging = true; }
+void PagingRun::requestStop()
+{
+    m_stopPaging = true;
+}
 
 void PagingRun::turn()
 {
@@ -111,9 +120,7 @@ void PagingRun::tick()
 {
     const double elapsed = Now() - m_start;
     switch (m_phase) {
-    case Phase::Idle:
-        m_timer.stop();
-        break;
+    case Phase::Idle: m_timer.stop(); break;
     case Phase::Reading:
         // A page that never answers the read ends the step like a load that
         // never completes.

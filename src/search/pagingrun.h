@@ -28,11 +28,11 @@ public:
 
     enum class Phase {
         Idle,
-        Reading,    // one read of the page is on its way
-        Loading,    // after the click on "next >": until the pane is idle and the document complete
-        Growing,    // after the click on "Show More Results": until more results are listed
-        Settling,   // the 2-second pause after a load
-        Delaying,   // the user's pause between pages (Combo1)
+        Reading,  // one read of the page is on its way
+        Loading,  // after the click on "next >": until the pane is idle and the document complete
+        Growing,  // after the click on "Show More Results": until more results are listed
+        Settling, // the 2-second pause after a load
+        Delaying, // the user's pause between pages (Combo1)
     };
     Q_ENUM(Phase)
 

@@ -57,13 +57,18 @@ QList<int> todayItems(const Document &document)
 
 } // namespace
 
-int todayItemCount(const Document &document) { return int(todayItems(document).size()); }
+int todayItemCount(const Document &document)
+{
+    return int(todayItems(document).size());
+}
 
 int showMoreButton(const Document &document)
 {
     for (int button : document.getElementsByTagName(QStringLiteral("button"))) {
-        const bool isMore = hasClassWord(document.className(button), QStringLiteral("more"))
-                            || document.innerText(button).trimmed().compare(QLatin1String("Show More Results"), Qt::CaseInsensitive) == 0;
+        const bool isMore =
+            hasClassWord(document.className(button), QStringLiteral("more"))
+            || document.innerText(button).trimmed().compare(QLatin1String("Show More Results"), Qt::CaseInsensitive)
+                   == 0;
         if (!isMore)
             continue;
         return document.isHidden(button) || document.isDisabled(button) ? -1 : button;

@@ -64,7 +64,8 @@ bool headerSaysHtml(const QString &contentType)
 bool startsWithMarkup(const QByteArray &bytes)
 {
     qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < bytes.size() && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
+    while (i < bytes.size()
+           && (bytes.at(i) == ' ' || bytes.at(i) == '\t' || bytes.at(i) == '\r' || bytes.at(i) == '\n'))
         ++i;
     return i < bytes.size() && bytes.at(i) == '<';
 }
@@ -94,7 +95,7 @@ bool IsBrowserCheck(const QByteArray &headBytes, qint64 totalSize, const QString
         if (!seen[size_t(m.kind)] && m.re.match(text).hasMatch())
             seen[size_t(m.kind)] = true;
     const int kinds = int(seen[size_t(MarkKind::Title)]) + int(seen[size_t(MarkKind::ProofOfWork)])
-        + int(seen[size_t(MarkKind::CookieWrite)] && seen[size_t(MarkKind::Reload)]);
+                      + int(seen[size_t(MarkKind::CookieWrite)] && seen[size_t(MarkKind::Reload)]);
     return kinds >= 2;
 }
 
@@ -213,7 +214,10 @@ BrowserFetcherFactory &factoryRef()
 }
 } // namespace
 
-void SetBrowserFetcherFactory(BrowserFetcherFactory factory) { factoryRef() = std::move(factory); }
+void SetBrowserFetcherFactory(BrowserFetcherFactory factory)
+{
+    factoryRef() = std::move(factory);
+}
 
 BrowserFetcher *CreateBrowserFetcher(QObject *parent)
 {

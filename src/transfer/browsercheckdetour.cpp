@@ -63,14 +63,14 @@ void BrowserCheckDetour::startNext()
         });
         connect(fetcher, &BrowserFetcher::finished, this,
                 [this](const QString &path, const QString &mime, const QString &name) {
-            Request r = std::move(m_current);
-            endCurrent();
-            if (r.owner && r.done)
-                r.done(true, path, mime, name);
-            else
-                QFile::remove(path);
-            startNext();
-        });
+                    Request r = std::move(m_current);
+                    endCurrent();
+                    if (r.owner && r.done)
+                        r.done(true, path, mime, name);
+                    else
+                        QFile::remove(path);
+                    startNext();
+                });
         connect(fetcher, &BrowserFetcher::failed, this, [this](BrowserFetcher::Failure) {
             Request r = std::move(m_current);
             endCurrent();

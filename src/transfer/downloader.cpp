@@ -46,7 +46,8 @@ constexpr qint64 ChunkSize = 256 * 1024;
 // file. HTTP error statuses are told by IsErrorStatus.
 bool transportFailed(QNetworkReply::NetworkError e)
 {
-    return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied) || e == QNetworkReply::ProtocolFailure;
+    return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied)
+           || e == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace
@@ -63,10 +64,19 @@ Downloader::Downloader(QObject *parent) : QObject(parent)
     connect(Inet1, &OneShotFetch::finished, this, &Downloader::onFallbackFinished);
 }
 
-Downloader::~Downloader() { stop(); }
+Downloader::~Downloader()
+{
+    stop();
+}
 
-bool Downloader::isRunning() const { return !m_ended && (m_reply || Inet1->isRunning() || m_detouring); }
-bool Downloader::fallbackRunning() const { return Inet1->isRunning(); }
+bool Downloader::isRunning() const
+{
+    return !m_ended && (m_reply || Inet1->isRunning() || m_detouring);
+}
+bool Downloader::fallbackRunning() const
+{
+    return Inet1->isRunning();
+}
 
 void Downloader::BeginDownload(const QString &url, const QString &savePath, const QString &tag)
 {
@@ -148,7 +158,10 @@ void Downloader::stop()
     }
 }
 
-void Downloader::dropReply() { DropReply(m_reply, this); }
+void Downloader::dropReply()
+{
+    DropReply(m_reply, this);
+}
 
 bool Downloader::openBody()
 {
@@ -186,7 +199,10 @@ bool Downloader::commitBody(qint64 expectedSize)
     return true;
 }
 
-qint64 Downloader::watchedBytes() const { return m_readBytes + Inet1->bytesReceived(); }
+qint64 Downloader::watchedBytes() const
+{
+    return m_readBytes + Inet1->bytesReceived();
+}
 
 void Downloader::onReadyRead()
 {

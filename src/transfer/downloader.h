@@ -17,9 +17,9 @@
 // 2^31-1 for files beyond 2 GiB; the exact values of the event being raised
 // are available from reportedBytesRead() / reportedBytesMax().
 #include <QByteArray>
+#include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QObject>
 
 #include <memory>
 
@@ -111,12 +111,12 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<QFile> m_body; // the temporary body beside the target
-    QByteArray m_chunk;         // reused for every piece moved to the body
-    qint64 m_readBytes = 0;     // bytes the asynchronous read actually delivered
-    bool m_bodyFailed = false;  // a write into the temporary body failed
-    bool m_ended = false;       // an outcome was raised or the control was stopped
-    bool m_reserved = false;    // the reservation at the save path is ours
-    bool m_committed = false;   // the body replaced it
+    QByteArray m_chunk;            // reused for every piece moved to the body
+    qint64 m_readBytes = 0;        // bytes the asynchronous read actually delivered
+    bool m_bodyFailed = false;     // a write into the temporary body failed
+    bool m_ended = false;          // an outcome was raised or the control was stopped
+    bool m_reserved = false;       // the reservation at the save path is ours
+    bool m_committed = false;      // the body replaced it
     bool m_reservationRemoved = false;
     bool m_detouring = false;
 };

@@ -1,7 +1,7 @@
 #include "transfer/filetype.h"
 
-#include "app/utilities.h"
 #include "app/codecs.h"
+#include "app/utilities.h"
 #include "transfer/headers.h"
 
 #include <QByteArray>
@@ -88,7 +88,11 @@ struct Signature {
     const char *type;
 };
 
-#define RUN(offset, literal) Run{offset, literal, int(sizeof(literal) - 1)}
+#define RUN(offset, literal)                                                                                           \
+    Run                                                                                                                \
+    {                                                                                                                  \
+        offset, literal, int(sizeof(literal) - 1)                                                                      \
+    }
 
 // In order: the first match wins.
 const Signature kSignatures[] = {

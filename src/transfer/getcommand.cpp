@@ -37,10 +37,9 @@ QString cleanTitle(QString title)
 
 QString GetUsage()
 {
-    return QStringLiteral(
-        "usage: velmora get [--folder DIR] [--mode 1|2] [--threads N] [--interval S] "
-        "[--same-name skip|overwrite|rename] [--max-size MB] [--proxy HOST:PORT] [--retries N] "
-        "[--from FILE] [URL...]");
+    return QStringLiteral("usage: velmora get [--folder DIR] [--mode 1|2] [--threads N] [--interval S] "
+                          "[--same-name skip|overwrite|rename] [--max-size MB] [--proxy HOST:PORT] [--retries N] "
+                          "[--from FILE] [URL...]");
 }
 
 bool ParseGetArguments(const QStringList &args, GetOptions &options, QString &error)
@@ -83,7 +82,8 @@ bool ParseGetArguments(const QStringList &args, GetOptions &options, QString &er
             }
         } else if (arg == QLatin1String("--interval")) {
             if (!WholeNumber(value, 0, 600, options.interval)) {
-                error = QStringLiteral("velmora get: --interval must be a number of seconds from 0 to 600, not '%1'").arg(value);
+                error = QStringLiteral("velmora get: --interval must be a number of seconds from 0 to 600, not '%1'")
+                            .arg(value);
                 return false;
             }
         } else if (arg == QLatin1String("--same-name")) {
@@ -95,7 +95,8 @@ bool ParseGetArguments(const QStringList &args, GetOptions &options, QString &er
             else if (v == QLatin1String("rename"))
                 options.sameName = DuplicateNamePolicy::Rename;
             else {
-                error = QStringLiteral("velmora get: --same-name must be skip, overwrite or rename, not '%1'").arg(value);
+                error =
+                    QStringLiteral("velmora get: --same-name must be skip, overwrite or rename, not '%1'").arg(value);
                 return false;
             }
         } else if (arg == QLatin1String("--max-size")) {
@@ -117,7 +118,8 @@ bool ParseGetArguments(const QStringList &args, GetOptions &options, QString &er
             options.proxyPort = QString::number(port);
         } else if (arg == QLatin1String("--retries")) {
             if (!WholeNumber(value, 0, 1000000, options.retries)) {
-                error = QStringLiteral("velmora get: --retries must be a number of rounds (0 or more), not '%1'").arg(value);
+                error = QStringLiteral("velmora get: --retries must be a number of rounds (0 or more), not '%1'")
+                            .arg(value);
                 return false;
             }
         } else if (arg == QLatin1String("--from")) {
@@ -175,7 +177,6 @@ bool IsFileType(const QString &type)
             return false;
     return true;
 }
-
 
 bool EntryFromLine(const QString &line, GetEntry &entry, QString *error)
 {
@@ -264,7 +265,10 @@ QString stateName(ItemState s)
 
 // Tabs or line breaks inside a field would break the one-row-per-line
 // output, and other control characters would reach the terminal.
-QString field(const QString &text) { return EscapeForOutput(text); }
+QString field(const QString &text)
+{
+    return EscapeForOutput(text);
+}
 
 int downloadAll(const GetOptions &options, const QList<GetEntry> &entries)
 {
@@ -297,7 +301,7 @@ int downloadAll(const GetOptions &options, const QList<GetEntry> &entries)
     QEventLoop loop;
     auto settled = [&] {
         return !scheduler.isRunning() && 检测是否下载列表完毕(session.list()) && !transfers.inet.StillExecuting()
-            && transfers.transferSlots.CountTransferSlots() == 1;
+               && transfers.transferSlots.CountTransferSlots() == 1;
     };
     QObject::connect(&scheduler, &Scheduler::supervised, [&] {
         if (terminal) {

@@ -17,7 +17,7 @@
 #include <QStringList>
 
 struct GetOptions {
-    QString folder;  // absolute, ends with "/"
+    QString folder; // absolute, ends with "/"
     int mode = 2;
     int threads = 3;
     int interval = 0;
@@ -25,8 +25,8 @@ struct GetOptions {
     double maxSizeMB = 10;
     QString proxyHost; // empty: no proxy
     QString proxyPort;
-    int retries = 0;   // rounds of re-downloading the failed rows
-    QString fromFile;  // "-" reads standard input
+    int retries = 0;  // rounds of re-downloading the failed rows
+    QString fromFile; // "-" reads standard input
     QStringList urls;
     bool help = false;
 };
@@ -59,7 +59,6 @@ bool IsFileType(const QString &type);
 // blank line, and false with a message in *error for a TYPE that is not a
 // file type (the whole command then stops as a usage error).
 bool EntryFromLine(const QString &line, GetEntry &entry, QString *error = nullptr);
-
 
 // The rows to add: those of the --from file, then the URLs given. False with
 // a one-line message when the file cannot be read or there is no URL at all.

@@ -1,7 +1,7 @@
 #include "transfer/headers.h"
 
-#include "app/utilities.h"
 #include "app/codecs.h"
+#include "app/utilities.h"
 #include "transfer/filetype.h"
 
 #include <QStringList>
@@ -54,8 +54,7 @@ QString 从下载头信息ContentDisposition获取文件名(const QString &value
     return (utf8 ? UrlDecodeAuto(base) : UrlDecodeUtf8(base)).trimmed();
 }
 
-QString TypeFromResponseHeaders(const QString &contentType, const QString &headerBlock,
-                                const QString &currentType)
+QString TypeFromResponseHeaders(const QString &contentType, const QString &headerBlock, const QString &currentType)
 {
     const QStringList parts = contentType.trimmed().split(QLatin1Char(';'));
     const QString mime = parts.value(0).trimmed();
@@ -83,4 +82,3 @@ QString TypeFromResponseHeaders(const QString &headerBlock, const QString &curre
     return TypeFromResponseHeaders(headerLineValue(headerBlock, QStringLiteral("content-type:")), headerBlock,
                                    currentType);
 }
-

@@ -21,8 +21,6 @@ QString 从下载头信息ContentDisposition获取文件名(const QString &value
 // The type a mode-1 download gets from its response: from the Content-Type
 // value, else from the Content-Disposition of the header block, else "htm"
 // when a charset was given, else the row's current type.
-QString TypeFromResponseHeaders(const QString &contentType, const QString &headerBlock,
-                                const QString &currentType);
+QString TypeFromResponseHeaders(const QString &contentType, const QString &headerBlock, const QString &currentType);
 // The same, with the Content-Type taken from the header block itself.
 QString TypeFromResponseHeaders(const QString &headerBlock, const QString &currentType);
-

@@ -61,7 +61,8 @@ bool isWebType(const QString &type)
 QString statusLine(QNetworkReply *reply)
 {
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString reason = QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const QString reason =
+        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     return QStringLiteral("HTTP/1.1 ") + QString::number(code) + QLatin1Char(' ') + reason;
 }
 
@@ -285,7 +286,8 @@ void InetTransfer::noteError(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (IsErrorStatus(status)) {
         m_responseCode = status;
-        m_responseInfo = QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        m_responseInfo =
+            QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     } else if (reply->error() != QNetworkReply::NoError) {
         m_responseCode = int(reply->error());
         m_responseInfo = reply->errorString();
@@ -339,11 +341,8 @@ void InetTransfer::onReplyFinished()
     if (!(m_phase == Phase::WaitHeaders && hasStatus))
         noteError(m_reply);
     switch (m_phase) {
-    case Phase::ErrorBody:
-        readErrorBody();
-        break;
-    case Phase::Detour:
-        break;
+    case Phase::ErrorBody: readErrorBody(); break;
+    case Phase::Detour: break;
     case Phase::WaitHeaders:
         // A reply can end before its headers were announced (and a failed
         // connection never has any).
@@ -352,14 +351,9 @@ void InetTransfer::onReplyFinished()
         else
             endBody(Outcome::FailedNoWord);
         break;
-    case Phase::Streaming:
-        drain();
-        break;
-    case Phase::Fetching:
-        onFetchFinished();
-        break;
-    case Phase::Idle:
-        break;
+    case Phase::Streaming: drain(); break;
+    case Phase::Fetching: onFetchFinished(); break;
+    case Phase::Idle: break;
     }
 }
 
@@ -396,8 +390,7 @@ void InetTransfer::headersArrived()
     if (!numericValue(QString::fromLatin1(m_reply->rawHeader("Content-Length")), &length))
         length = 0;
     m_expected = length;
-    if (m_expected > 0
-        && IsOverSizeLimit(qint64(std::min(m_expected, 9.0e18)), Program().MaxFileSizeMB)) {
+    if (m_expected > 0 && IsOverSizeLimit(qint64(std::min(m_expected, 9.0e18)), Program().MaxFileSizeMB)) {
         endBody(Outcome::TooLarge);
         return;
     }
@@ -406,7 +399,8 @@ void InetTransfer::headersArrived()
     const QString type = TypeFromResponseHeaders(m_headerBlock, m_type);
     setState(8);
     const QString first = m_headerBlock.section(QStringLiteral("\r\n"), 0, 0);
-    const bool statusOk = first.contains(QLatin1String("200")) && first.contains(QLatin1String("ok"), Qt::CaseInsensitive);
+    const bool statusOk =
+        first.contains(QLatin1String("200")) && first.contains(QLatin1String("ok"), Qt::CaseInsensitive);
 
     if (!prepareTarget(type))
         return;
@@ -473,8 +467,7 @@ bool InetTransfer::prepareTarget(const QString &type)
 void InetTransfer::startStreaming()
 {
     // 12a.
-    m_list.set(m_row, DownloadList::Size,
-               m_expected > 0 ? QString::number(qint64(m_expected)) : StatusWord::Unknown);
+    m_list.set(m_row, DownloadList::Size, m_expected > 0 ? QString::number(qint64(m_expected)) : StatusWord::Unknown);
     m_list.set(m_row, DownloadList::Received, QStringLiteral("0"));
     // The body grows under a temporary name beside the target and takes the
     // final name only when it is whole: a stopped, failed or killed transfer
@@ -527,8 +520,8 @@ void InetTransfer::drain()
         // The server has ended the body. Short of its announced length,
         // nothing more can come: the row fails now instead of after the stall.
         noteError(m_reply);
-        const bool failed = m_reply->error() != QNetworkReply::NoError
-                            || (m_expected > 0 && double(m_written) < m_expected);
+        const bool failed =
+            m_reply->error() != QNetworkReply::NoError || (m_expected > 0 && double(m_written) < m_expected);
         endBody(failed ? Outcome::Failed : Outcome::Complete);
     }
 }
@@ -719,9 +712,10 @@ void InetTransfer::startDetour()
             if (!self || self->m_phase != Phase::Detour)
                 return;
             const QString size = total > 0 ? QString::number(total) : StatusWord::Unknown;
-            const QString percent = total > 0 && received <= total
-                                        ? QString::number(int(float(received) / float(total) * 100.0f)) + QLatin1Char('%')
-                                        : QString();
+            const QString percent =
+                total > 0 && received <= total
+                    ? QString::number(int(float(received) / float(total) * 100.0f)) + QLatin1Char('%')
+                    : QString();
             self->m_list.setProgress(self->m_row, size, QString::number(received), percent);
         },
         [self](bool ok, const QString &path, const QString &mime, const QString &suggested) {
@@ -827,8 +821,7 @@ void InetTransfer::check()
 {
     const double now = Now();
     switch (m_phase) {
-    case Phase::Idle:
-        return;
+    case Phase::Idle: return;
     case Phase::WaitHeaders:
         if (stopRequested())
             endBody(Outcome::Cancelled);

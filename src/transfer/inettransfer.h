@@ -163,7 +163,7 @@ private:
     double m_executeTime = 0;
     double m_expected = 0;
     QString m_path;
-    QFile m_file; // the streamed body, under a temporary name beside the target
+    QFile m_file;                       // the streamed body, under a temporary name beside the target
     std::unique_ptr<QFile> m_fetchFile; // the one-piece body beside the target
     qint64 m_written = 0;
     qint64 m_published = -1;

@@ -12,7 +12,10 @@
 
 namespace {
 
-QString percentText(qint64 read, qint64 max) { return QString::number(read * 100 / max) + QLatin1Char('%'); }
+QString percentText(qint64 read, qint64 max)
+{
+    return QString::number(read * 100 / max) + QLatin1Char('%');
+}
 
 bool isPage(const QString &type)
 {
@@ -22,7 +25,8 @@ bool isPage(const QString &type)
 
 } // namespace
 
-MultiThreadDownload::MultiThreadDownload(DownloadSession &session, QObject *parent) : QObject(parent), m_session(session)
+MultiThreadDownload::MultiThreadDownload(DownloadSession &session, QObject *parent)
+    : QObject(parent), m_session(session)
 {
 }
 
@@ -37,9 +41,15 @@ MultiThreadDownload::~MultiThreadDownload()
     }
 }
 
-bool MultiThreadDownload::IsSlotInUse(int slot) const { return slot >= 1 && slot <= SlotCount && m_slots[slot]; }
+bool MultiThreadDownload::IsSlotInUse(int slot) const
+{
+    return slot >= 1 && slot <= SlotCount && m_slots[slot];
+}
 
-Downloader *MultiThreadDownload::slot(int k) const { return k >= 1 && k <= SlotCount ? m_slots[k] : nullptr; }
+Downloader *MultiThreadDownload::slot(int k) const
+{
+    return k >= 1 && k <= SlotCount ? m_slots[k] : nullptr;
+}
 
 int MultiThreadDownload::CountTransferSlots() const
 {
@@ -80,10 +90,12 @@ void MultiThreadDownload::多线程下载(int slot, int position, const QString 
     d->setObjectName(QStringLiteral("Downloader1"));
     d->setProperty("Index", slot);
     m_slots[slot] = d;
-    connect(d, &Downloader::DownloadProgress, this,
-            [this, slot, d](qint32, qint32, const QString &) { onDownloadProgress(slot, d->reportedBytesRead(), d->reportedBytesMax()); });
-    connect(d, &Downloader::DownloadComplete, this,
-            [this, slot, d](qint32, qint32, const QString &) { onDownloadComplete(slot, d->reportedBytesRead(), d->reportedBytesMax()); });
+    connect(d, &Downloader::DownloadProgress, this, [this, slot, d](qint32, qint32, const QString &) {
+        onDownloadProgress(slot, d->reportedBytesRead(), d->reportedBytesMax());
+    });
+    connect(d, &Downloader::DownloadComplete, this, [this, slot, d](qint32, qint32, const QString &) {
+        onDownloadComplete(slot, d->reportedBytesRead(), d->reportedBytesMax());
+    });
     connect(d, &Downloader::DownloadError, this,
             [this, slot](const QString &reason, const QString &) { onDownloadError(slot, reason); });
 
@@ -135,7 +147,8 @@ void MultiThreadDownload::onDownloadComplete(int slot, qint64 bytesRead, qint64 
     if (row) {
         row->fileWritten = true; // the complete body is now at the target
         if (bytesMax > 0 && bytesMax >= bytesRead)
-            list.setProgress(row, QString::number(bytesMax), QString::number(bytesRead), percentText(bytesRead, bytesMax));
+            list.setProgress(row, QString::number(bytesMax), QString::number(bytesRead),
+                             percentText(bytesRead, bytesMax));
         list.setState(row, row->percent == StatusWord::Complete ? Finished : Failed);
     }
     // A slot whose row has gone is still unloaded, or it would stay taken

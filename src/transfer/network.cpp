@@ -52,7 +52,10 @@ QNetworkAccessManager &TransferNetwork()
     return *nam;
 }
 
-QNetworkCookieJar &SharedCookieJar() { return *TransferNetwork().cookieJar(); }
+QNetworkCookieJar &SharedCookieJar()
+{
+    return *TransferNetwork().cookieJar();
+}
 
 QNetworkRequest TransferRequest(const QUrl &url)
 {
@@ -74,9 +77,14 @@ QNetworkRequest TransferRequest(const QUrl &url)
     return req;
 }
 
-OneShotFetch::OneShotFetch(QObject *parent) : QObject(parent) {}
+OneShotFetch::OneShotFetch(QObject *parent) : QObject(parent)
+{
+}
 
-OneShotFetch::~OneShotFetch() { cancel(); }
+OneShotFetch::~OneShotFetch()
+{
+    cancel();
+}
 
 void OneShotFetch::start(const QUrl &url, QIODevice *sink)
 {

@@ -22,7 +22,10 @@ QNetworkCookieJar &SharedCookieJar();
 QNetworkRequest TransferRequest(const QUrl &url);
 
 // An HTTP status that answers with an error page (404, 500), never the file.
-inline bool IsErrorStatus(int status) { return status >= 400; }
+inline bool IsErrorStatus(int status)
+{
+    return status >= 400;
+}
 
 // Ends a running request without a further signal to receiver: the reply
 // is disconnected, aborted and deleted later, and the pointer cleared.
@@ -41,7 +44,7 @@ public:
     bool isRunning() const { return m_reply != nullptr; }
     void cancel(); // ends without finished()
 
-    QByteArray body() const { return m_body; }  // when no sink was given
+    QByteArray body() const { return m_body; } // when no sink was given
     qint64 bytesReceived() const { return m_received; }
     bool writeFailed() const { return m_writeFailed; }
     int httpStatus() const { return m_status; } // of the final response, 0 when none came

@@ -100,8 +100,9 @@ void ProcessBrowserFetcher::takeLine(const QByteArray &raw)
             return;
         }
         // Moved out of the folder that goes with this fetcher.
-        const QString kept = QDir(QFileInfo(m_outDir->path()).absolutePath())
-                                 .filePath(QStringLiteral("velmora-fetched-%1").arg(QCoreApplication::applicationPid()));
+        const QString kept =
+            QDir(QFileInfo(m_outDir->path()).absolutePath())
+                .filePath(QStringLiteral("velmora-fetched-%1").arg(QCoreApplication::applicationPid()));
         QString target = kept;
         for (int n = 1; QFileInfo::exists(target); ++n)
             target = kept + QLatin1Char('-') + QString::number(n);

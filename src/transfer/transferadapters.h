@@ -16,6 +16,7 @@ public:
     void start(const ItemRef &item) override { m_inet.Inet下载当前文件(item); }
     bool StillExecuting() const override { return m_inet.StillExecuting(); }
     void Cancel() override { m_inet.Cancel(); }
+
 private:
     InetTransfer &m_inet;
 };
@@ -31,6 +32,7 @@ public:
     void UnloadSlot(int slot) override { m_slots.UnloadSlot(slot); }
     void UnloadAllSlots() override { m_slots.UnloadAllSlots(); }
     int CountTransferSlots() const override { return m_slots.CountTransferSlots(); }
+
 private:
     MultiThreadDownload &m_slots;
 };
@@ -40,8 +42,8 @@ private:
 class SchedulerTransfers : public QObject {
 public:
     explicit SchedulerTransfers(Scheduler &scheduler, QObject *parent = nullptr)
-        : QObject(parent), m_scheduler(&scheduler), inet(scheduler.session()),
-          transferSlots(scheduler.session()), m_port1(inet), m_port2(transferSlots)
+        : QObject(parent), m_scheduler(&scheduler), inet(scheduler.session()), transferSlots(scheduler.session()),
+          m_port1(inet), m_port2(transferSlots)
     {
         inet.setObjectName(QStringLiteral("Inet1"));
         transferSlots.setObjectName(QStringLiteral("Downloader1"));

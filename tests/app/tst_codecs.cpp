@@ -2,9 +2,9 @@
 #include "support/testhome.h"
 
 namespace {
-const QString Wen = QStringLiteral("文");     // GBK CE C4, UTF-8 E6 96 87
-const QString Xian = QStringLiteral("献");    // GBK CF D7, UTF-8 E7 8C AE
-const QString Emoji = QStringLiteral("😀");   // outside GBK, a surrogate pair
+const QString Wen = QStringLiteral("文");  // GBK CE C4, UTF-8 E6 96 87
+const QString Xian = QStringLiteral("献"); // GBK CF D7, UTF-8 E7 8C AE
+const QString Emoji = QStringLiteral("😀"); // outside GBK, a surrogate pair
 } // namespace
 
 class TestCodecs : public QObject {
@@ -14,10 +14,14 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("tab inside, trailing CRLF") << "  attachment;\tfilename=a.pdf\r\n" << "attachment;filename=a.pdf";
-        QTest::newRow("NUL, lone CR and LF") << QStringLiteral("a\nb\rc") + QChar(0) + "d" << "abcd";
-        QTest::newRow("inner spaces stay") << " a  b " << "a  b";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("tab inside, trailing CRLF") << "  attachment;\tfilename=a.pdf\r\n"
+                                                   << "attachment;filename=a.pdf";
+        QTest::newRow("NUL, lone CR and LF") << QStringLiteral("a\nb\rc") + QChar(0) + "d"
+                                             << "abcd";
+        QTest::newRow("inner spaces stay") << " a  b "
+                                           << "a  b";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cleanHeaderText()
     {
@@ -30,19 +34,28 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plus and %20") << "a+b%20c" << "a b c";
+        QTest::newRow("plus and %20") << "a+b%20c"
+                                      << "a b c";
         QTest::newRow("%u escapes") << "%u6587%u732E" << Wen + Xian;
         QTest::newRow("UTF-8 run") << "%E6%96%87%E7%8C%AE" << Wen + Xian;
         QTest::newRow("lower-case hex") << "%e6%96%87" << Wen;
-        QTest::newRow("letters between runs") << "x%E6%96%87y%E7%8C%AE.pdf" << "x" + Wen + "y" + Xian + ".pdf";
+        QTest::newRow("letters between runs") << "x%E6%96%87y%E7%8C%AE.pdf"
+                                              << "x" + Wen + "y" + Xian + ".pdf";
         QTest::newRow("%u between byte runs") << "%E6%96%87%u732E%41" << Wen + Xian + "A";
-        QTest::newRow("upper-case %U is no UTF-16 escape") << "%U6587" << "%U6587";
-        QTest::newRow("literal percent") << "50%off.pdf" << "50%off.pdf";
-        QTest::newRow("percent at the end") << "a%" << "a%";
-        QTest::newRow("one hex digit at the end") << "a%4" << "a%4";
-        QTest::newRow("short %u") << "%u41" << "%u41";
-        QTest::newRow("invalid UTF-8 byte") << "a%FFb" << "a" + QString(QChar::ReplacementCharacter) + "b";
-        QTest::newRow("plain") << "report.pdf" << "report.pdf";
+        QTest::newRow("upper-case %U is no UTF-16 escape") << "%U6587"
+                                                           << "%U6587";
+        QTest::newRow("literal percent") << "50%off.pdf"
+                                         << "50%off.pdf";
+        QTest::newRow("percent at the end") << "a%"
+                                            << "a%";
+        QTest::newRow("one hex digit at the end") << "a%4"
+                                                  << "a%4";
+        QTest::newRow("short %u") << "%u41"
+                                  << "%u41";
+        QTest::newRow("invalid UTF-8 byte") << "a%FFb"
+                                            << "a" + QString(QChar::ReplacementCharacter) + "b";
+        QTest::newRow("plain") << "report.pdf"
+                               << "report.pdf";
     }
     void urlDecodeUtf8()
     {
@@ -58,8 +71,10 @@ private slots:
         QTest::newRow("UTF-8 run") << "%E6%96%87%E7%8C%AE.pdf" << Wen + Xian + ".pdf";
         QTest::newRow("GBK run") << "%CE%C4%CF%D7.pdf" << Wen + Xian + ".pdf";
         QTest::newRow("GBK then UTF-8 in one run") << "%CE%C4%E7%8C%AE" << Wen + Xian;
-        QTest::newRow("text around escapes") << "ab+%u6587-%41z" << "ab " + Wen + "-Az";
-        QTest::newRow("literal percent") << "100%" << "100%";
+        QTest::newRow("text around escapes") << "ab+%u6587-%41z"
+                                             << "ab " + Wen + "-Az";
+        QTest::newRow("literal percent") << "100%"
+                                         << "100%";
     }
     void urlDecodeAuto()
     {
@@ -98,7 +113,9 @@ private slots:
 
     void ansiIsGbk()
     {
-        const QByteArray gbk("\xCE\xC4\xCF\xD7" "a", 5);
+        const QByteArray gbk("\xCE\xC4\xCF\xD7"
+                             "a",
+                             5);
         QCOMPARE(ToAnsi(Wen + Xian + "a"), gbk);
         QCOMPARE(FromAnsi(gbk), Wen + Xian + "a");
     }

@@ -77,11 +77,11 @@ private slots:
     {
         TempHome home;
         const QString key = kLM + QStringLiteral("\\SOFTWARE\\Velmora 测试\\50%");
-        const QStringList names = {QStringLiteral("velmora"),    QStringLiteral("a/b"),
-                                   QStringLiteral("a\\b"),       QStringLiteral("%2F"),
-                                   QStringLiteral("@"),          QString(),
-                                   QStringLiteral("程序.exe"),   QStringLiteral("General"),
-                                   QStringLiteral(" spaced "),  QStringLiteral("say \"hi\"\n\\0")};
+        const QStringList names = {QStringLiteral("velmora"),  QStringLiteral("a/b"),
+                                   QStringLiteral("a\\b"),     QStringLiteral("%2F"),
+                                   QStringLiteral("@"),        QString(),
+                                   QStringLiteral("程序.exe"), QStringLiteral("General"),
+                                   QStringLiteral(" spaced "), QStringLiteral("say \"hi\"\n\\0")};
         for (int i = 0; i < names.size(); ++i)
             QVERIFY2(WriteRegistryDword(key, names[i], quint32(1000 + i)), qPrintable(names[i]));
         for (int i = 0; i < names.size(); ++i)
@@ -99,7 +99,8 @@ private slots:
         QCOMPARE(ReadRegistryDword(kLM + QStringLiteral("\\X\\Y"), QStringLiteral("Z")), QStringLiteral("1"));
         // Names match without regard to case, as on Windows, and keep the
         // spelling they were first written with.
-        QVERIFY(WriteRegistryDword(kLM + QStringLiteral("\\SOFTWARE\\VELMORA 测试\\50%"), QStringLiteral("VELMORA"), 42));
+        QVERIFY(
+            WriteRegistryDword(kLM + QStringLiteral("\\SOFTWARE\\VELMORA 测试\\50%"), QStringLiteral("VELMORA"), 42));
         QCOMPARE(ReadRegistryDword(kLM + QStringLiteral("\\software\\velmora 测试\\50%"), QStringLiteral("Velmora")),
                  QStringLiteral("42"));
         QVERIFY(storeBytes().contains("\\Velmora \xe6\xb5\x8b\xe8\xaf\x95\\50%]\n"));
@@ -137,12 +138,17 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("read");
-        QTest::newRow("plain") << "Windows 10 Pro" << "Windows 10 Pro";
-        QTest::newRow("spaces trimmed") << "  6.1  " << "6.1";
-        QTest::newRow("tabs are not spaces") << "\t6.1 " << "\t6.1";
+        QTest::newRow("plain") << "Windows 10 Pro"
+                               << "Windows 10 Pro";
+        QTest::newRow("spaces trimmed") << "  6.1  "
+                                        << "6.1";
+        QTest::newRow("tabs are not spaces") << "\t6.1 "
+                                             << "\t6.1";
         QTest::newRow("cut at NUL") << QStringLiteral("abc ") + QChar(0) + QStringLiteral("rest") << "abc";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("escapes") << "C:\\a \"b\" [c]\r\n@=x" << "C:\\a \"b\" [c]\r\n@=x";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("escapes") << "C:\\a \"b\" [c]\r\n@=x"
+                                 << "C:\\a \"b\" [c]\r\n@=x";
         // 254 bytes and the NUL fill the 255-byte buffer; one more byte does not fit.
         QTest::newRow("254 bytes") << QString(254, QLatin1Char('x')) << QString(254, QLatin1Char('x'));
         QTest::newRow("255 bytes") << QString(255, QLatin1Char('x')) << "Error";
@@ -269,7 +275,7 @@ private slots:
             QFile f(Paths::registryFile());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(fixture == QLatin1String("broken") ? "[HKEY_USERS]\n\"kept\"=dword:5\nnote written by hand\n"
-                                                        : "[HKEY_USERS]\n\"kept\"=dword:5\n\"gbk\"=\"\xb0\xe6\"\n");
+                                                       : "[HKEY_USERS]\n\"kept\"=dword:5\n\"gbk\"=\"\xb0\xe6\"\n");
         }
         const QByteArray before = storeBytes();
         QVERIFY(!WriteRegistryDword(BrowserEmulationKey, QStringLiteral("x"), 10001));
@@ -291,26 +297,31 @@ private slots:
     void windowsVersionText_data()
     {
         QTest::addColumn<QStringList>("texts"); // name=value pairs
-        QTest::addColumn<QString>("ubr");        // empty: no UBR value
+        QTest::addColumn<QString>("ubr");       // empty: no UBR value
         QTest::addColumn<QString>("expected");
-        QTest::newRow("current system")
-            << QStringList{"ProductName=Windows 10 Pro", "CurrentVersion=6.3", "CurrentBuildNumber=19045",
-                           "ReleaseId=2009", "BuildLab=19041.vb_release.191206-1406"}
-            << "3570" << "Windows 10 Pro 版本:2009 (内部版本:19045.3570)";
+        QTest::newRow("current system") << QStringList{"ProductName=Windows 10 Pro", "CurrentVersion=6.3",
+                                                       "CurrentBuildNumber=19045", "ReleaseId=2009",
+                                                       "BuildLab=19041.vb_release.191206-1406"}
+                                        << "3570"
+                                        << "Windows 10 Pro 版本:2009 (内部版本:19045.3570)";
         QTest::newRow("no release id, no UBR, service pack")
             << QStringList{"ProductName=Windows 7 Ultimate", "CurrentVersion=6.1", "CurrentBuildNumber=7601",
                            "BuildLab=7601.win7sp1_ldr.170913-0600", "CSDVersion=Service Pack 1"}
-            << "" << "Windows 7 Ultimate 版本:6.1 (内部版本:7601.win7sp1_ldr.170913-0600 : Service Pack 1)";
+            << ""
+            << "Windows 7 Ultimate 版本:6.1 (内部版本:7601.win7sp1_ldr.170913-0600 : Service Pack 1)";
         QTest::newRow("no UBR, no service pack")
             << QStringList{"ProductName=Windows 8.1 Pro", "CurrentVersion=6.3", "CurrentBuildNumber=9600",
                            "BuildLab=9600.winblue_r4.141028-1500"}
-            << "" << "Windows 8.1 Pro 版本:6.3 (内部版本:9600.winblue_r4.141028-1500)";
+            << ""
+            << "Windows 8.1 Pro 版本:6.3 (内部版本:9600.winblue_r4.141028-1500)";
         QTest::newRow("UBR stored as text counts as missing")
-            << QStringList{"ProductName=Windows 10 Home", "CurrentVersion=6.3", "CurrentBuildNumber=10240",
-                           "ReleaseId=1507", "BuildLab=10240.th1.150709-1700", "UBR=16384"}
-            << "" << "Windows 10 Home 版本:1507 (内部版本:10240.th1.150709-1700)";
-        QTest::newRow("missing parts stay empty")
-            << QStringList{"ProductName=Windows XP"} << "" << "Windows XP 版本: (内部版本:)";
+            << QStringList{"ProductName=Windows 10 Home",    "CurrentVersion=6.3",
+                           "CurrentBuildNumber=10240",       "ReleaseId=1507",
+                           "BuildLab=10240.th1.150709-1700", "UBR=16384"}
+            << ""
+            << "Windows 10 Home 版本:1507 (内部版本:10240.th1.150709-1700)";
+        QTest::newRow("missing parts stay empty") << QStringList{"ProductName=Windows XP"} << ""
+                                                  << "Windows XP 版本: (内部版本:)";
     }
     void windowsVersionText()
     {

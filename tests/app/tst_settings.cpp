@@ -27,17 +27,30 @@ private slots:
     void everyKeyRoundTripsThroughTheFile()
     {
         TempHome home;
-        const QList<QPair<QString, QString>> keys = {
-            {K::Settings, K::DownloadMode}, {K::Settings, K::ProxyEnabled}, {K::Settings, K::ProxyAddress},
-            {K::Settings, K::ProxyPort}, {K::Settings, K::MaxFileSize}, {K::Settings, K::SaveFolder},
-            {K::Settings, K::LastOpenedFolder}, {K::Download, K::Threads},
-            {K::PatentDownload, K::DuplicateFileName}, {K::WebSearch, K::WebSearchDelay},
-            {K::FileDownload, K::Resolution}, {K::FileDownload, K::Top}, {K::FileDownload, K::Left},
-            {K::FileDownload, K::Width}, {K::FileDownload, K::Height}, {K::CopyMove, K::DestinationFolder},
-            {K::CopyMove, K::OpIndex}};
-        const QStringList values = {QStringLiteral("/home/用户/论文 2024/"), QStringLiteral("a,b; c"),
-                                    QStringLiteral(" 前后空格 "), QStringLiteral("@Variant(x)"),
-                                    QStringLiteral("c:\\12345\\"), QStringLiteral("\"引号\""), QString()};
+        const QList<QPair<QString, QString>> keys = {{K::Settings, K::DownloadMode},
+                                                     {K::Settings, K::ProxyEnabled},
+                                                     {K::Settings, K::ProxyAddress},
+                                                     {K::Settings, K::ProxyPort},
+                                                     {K::Settings, K::MaxFileSize},
+                                                     {K::Settings, K::SaveFolder},
+                                                     {K::Settings, K::LastOpenedFolder},
+                                                     {K::Download, K::Threads},
+                                                     {K::PatentDownload, K::DuplicateFileName},
+                                                     {K::WebSearch, K::WebSearchDelay},
+                                                     {K::FileDownload, K::Resolution},
+                                                     {K::FileDownload, K::Top},
+                                                     {K::FileDownload, K::Left},
+                                                     {K::FileDownload, K::Width},
+                                                     {K::FileDownload, K::Height},
+                                                     {K::CopyMove, K::DestinationFolder},
+                                                     {K::CopyMove, K::OpIndex}};
+        const QStringList values = {QStringLiteral("/home/用户/论文 2024/"),
+                                    QStringLiteral("a,b; c"),
+                                    QStringLiteral(" 前后空格 "),
+                                    QStringLiteral("@Variant(x)"),
+                                    QStringLiteral("c:\\12345\\"),
+                                    QStringLiteral("\"引号\""),
+                                    QString()};
         for (int i = 0; i < keys.size(); ++i)
             SaveSetting(keys[i].first, keys[i].second, values[i % values.size()] + QString::number(i));
 

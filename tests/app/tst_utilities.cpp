@@ -2,7 +2,6 @@
 #include "support/messagerecorder.h"
 #include "support/testhome.h"
 
-
 namespace {
 const QString FolderNameWrong = QStringLiteral("文件夹名称有误！不能创建文件夹！");
 const QString FileMissing = QStringLiteral("文件不存在！");
@@ -72,17 +71,28 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("created");
         QTest::addColumn<int>("messages");
-        QTest::newRow("trailing slash") << "a/b/" << "a/b" << QStringList{"a", "a/b"} << 0;
-        QTest::newRow("doubled slash stops") << "a//b" << "a" << QStringList{"a"} << 0;
-        QTest::newRow("illegal-only component") << "a/?" "?" "?/c" << "a" << QStringList{"a"} << 1;
-        QTest::newRow("dot-dot is no way up") << "a/../c" << "a" << QStringList{"a"} << 1;
-        QTest::newRow("colon removed") << "a:b/c" << "ab/c" << QStringList{"ab", "ab/c"} << 0;
-        QTest::newRow("existing folders") << "f" << "f" << QStringList{"f"} << 0;
+        QTest::newRow("trailing slash") << "a/b/"
+                                        << "a/b" << QStringList{"a", "a/b"} << 0;
+        QTest::newRow("doubled slash stops") << "a//b"
+                                             << "a" << QStringList{"a"} << 0;
+        QTest::newRow("illegal-only component") << "a/?"
+                                                   "?"
+                                                   "?/c"
+                                                << "a" << QStringList{"a"} << 1;
+        QTest::newRow("dot-dot is no way up") << "a/../c"
+                                              << "a" << QStringList{"a"} << 1;
+        QTest::newRow("colon removed") << "a:b/c"
+                                       << "ab/c" << QStringList{"ab", "ab/c"} << 0;
+        QTest::newRow("existing folders") << "f"
+                                          << "f" << QStringList{"f"} << 0;
         // Existing folders are used as they are written, never cleaned into new ones.
-        QTest::newRow("existing hidden folder") << ".papers/2024" << ".papers/2024" << QStringList{".papers", ".papers/2024"} << 0;
-        QTest::newRow("existing folder with a colon") << "Papers: 2024/x" << "Papers: 2024/x"
-                                                      << QStringList{"Papers: 2024", "Papers: 2024/x"} << 0;
-        QTest::newRow("below a regular file") << "file.txt/sub/x" << "" << QStringList{} << 0;
+        QTest::newRow("existing hidden folder") << ".papers/2024"
+                                                << ".papers/2024" << QStringList{".papers", ".papers/2024"} << 0;
+        QTest::newRow("existing folder with a colon")
+            << "Papers: 2024/x"
+            << "Papers: 2024/x" << QStringList{"Papers: 2024", "Papers: 2024/x"} << 0;
+        QTest::newRow("below a regular file") << "file.txt/sub/x"
+                                              << "" << QStringList{} << 0;
     }
     void createFolderPath()
     {
@@ -138,19 +148,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         const QString wen = QStringLiteral("文");
-        QTest::newRow("illegal characters and dots") << "..a/b:c?.pdf.." << "abc.pdf";
-        QTest::newRow("all illegal") << "???" << "";
-        QTest::newRow("every illegal character") << "a\\/:*?\"<>|b" << "ab";
-        QTest::newRow("line breaks and NUL") << QStringLiteral("a\r\nb\nc\rd") + QChar(0) + "e" << "abcde";
-        QTest::newRow("spaces stay, tabs become spaces") << " a\tb " << " a b ";
+        QTest::newRow("illegal characters and dots") << "..a/b:c?.pdf.."
+                                                     << "abc.pdf";
+        QTest::newRow("all illegal") << "???"
+                                     << "";
+        QTest::newRow("every illegal character") << "a\\/:*?\"<>|b"
+                                                 << "ab";
+        QTest::newRow("line breaks and NUL") << QStringLiteral("a\r\nb\nc\rd") + QChar(0) + "e"
+                                             << "abcde";
+        QTest::newRow("spaces stay, tabs become spaces") << " a\tb "
+                                                         << " a b ";
         QTest::newRow("control characters go")
-            << QString("a") + QChar(0x1b) + "]0;x" + QChar(0x07) + "b" + QChar(0x7f) + QChar(0x01) + "c" << "a]0;xbc";
-        QTest::newRow("only dots") << "..." << "";
+            << QString("a") + QChar(0x1b) + "]0;x" + QChar(0x07) + "b" + QChar(0x7f) + QChar(0x01) + "c"
+            << "a]0;xbc";
+        QTest::newRow("only dots") << "..."
+                                   << "";
         QTest::newRow("cut that ends on a dot") << QString(199, 'a') + ".b" << QString(199, 'a');
         QTest::newRow("300 ASCII to 200") << QString(300, 'x') << QString(200, 'x');
         // 100 characters would fill 200 bytes of GBK but 300 of UTF-8.
         QTest::newRow("150 Chinese to 200 bytes of UTF-8") << wen.repeated(150) << wen.repeated(66);
-        QTest::newRow("emoji kept whole") << "x" + QStringLiteral("😀").repeated(60) << "x" + QStringLiteral("😀").repeated(49);
+        QTest::newRow("emoji kept whole")
+            << "x" + QStringLiteral("😀").repeated(60) << "x" + QStringLiteral("😀").repeated(49);
     }
     void sanitizeFileName()
     {

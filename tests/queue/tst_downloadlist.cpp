@@ -57,11 +57,21 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("rotated");
-        QTest::newRow("one") << "u1" << "u1" << "u1";
-        QTest::newRow("two") << "u1|u2" << "u1" << "u2|u1";
-        QTest::newRow("three") << "u1|u2|u3" << "u1" << "u3|u1|u2";
-        QTest::newRow("four") << "u1|u2|u3|u4" << "u1" << "u1|u2|u3|u4";
-        QTest::newRow("empty first") << "|u2" << "" << "u2|";
+        QTest::newRow("one") << "u1"
+                             << "u1"
+                             << "u1";
+        QTest::newRow("two") << "u1|u2"
+                             << "u1"
+                             << "u2|u1";
+        QTest::newRow("three") << "u1|u2|u3"
+                               << "u1"
+                               << "u3|u1|u2";
+        QTest::newRow("four") << "u1|u2|u3|u4"
+                              << "u1"
+                              << "u1|u2|u3|u4";
+        QTest::newRow("empty first") << "|u2"
+                                     << ""
+                                     << "u2|";
     }
     void urlChoiceAndRotation()
     {

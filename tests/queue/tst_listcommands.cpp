@@ -1,8 +1,8 @@
 #include "app/utilities.h"
 #include "queue/listcommands.h"
-#include "support/testfiles.h"
 #include "support/faketransfers.h"
 #include "support/messagerecorder.h"
+#include "support/testfiles.h"
 #include "support/testhome.h"
 
 #include <QFile>
@@ -21,8 +21,8 @@ struct Row {
 // on disk and some progress.
 //   0 failed pdf   1 finished pdf   2 finished htm   3 finished XML
 //   4 failed xml   5 waiting htm    6 downloading pdf
-const Row kRows[] = {{"pdf", Failed},   {"pdf", Finished}, {"htm", Finished}, {"XML", Finished},
-                     {"xml", Failed},   {"htm", Waiting},  {"pdf", Downloading}};
+const Row kRows[] = {{"pdf", Failed}, {"pdf", Finished}, {"htm", Finished},   {"XML", Finished},
+                     {"xml", Failed}, {"htm", Waiting},  {"pdf", Downloading}};
 
 void fill(SchedulerRig &rig, const QString &folder)
 {
@@ -133,10 +133,10 @@ private slots:
                                 << QStringList{"pdf", "pdf", "htm", "XML", "xml", "htm", "pdf"};
         QTest::newRow("web pages") << "pages" << QList<int>{2, 3, 4}
                                    << QStringList{"pdf", "pdf", "xxx", "xxx", "xxx", "htm", "pdf"};
-        QTest::newRow("failed and web pages") << "both" << QList<int>{0, 2, 4}
-                                              << QStringList{"pdf", "pdf", "xxx", "XML", "xml", "htm", "pdf"};
-        QTest::newRow("selected, all rows") << "selected" << QList<int>{0, 1, 2, 3, 4}
-                                            << QStringList{"pdf", "pdf", "xxx", "XML", "xml", "htm", "pdf"};
+        QTest::newRow("failed and web pages")
+            << "both" << QList<int>{0, 2, 4} << QStringList{"pdf", "pdf", "xxx", "XML", "xml", "htm", "pdf"};
+        QTest::newRow("selected, all rows")
+            << "selected" << QList<int>{0, 1, 2, 3, 4} << QStringList{"pdf", "pdf", "xxx", "XML", "xml", "htm", "pdf"};
     }
     void redownloadCommandsPickTheirRows()
     {
@@ -200,8 +200,11 @@ private slots:
         const struct {
             const char *size, *received;
             ItemState state;
-        } rows[] = {{"4,096", "4,096", Finished}, {"4,096", "1,024", Finished}, {"100", "100", Waiting},
-                    {"6000", "6000", Failed},     {"下载失败", "", Finished}};
+        } rows[] = {{"4,096", "4,096", Finished},
+                    {"4,096", "1,024", Finished},
+                    {"100", "100", Waiting},
+                    {"6000", "6000", Failed},
+                    {"下载失败", "", Finished}};
         for (int i = 0; i < 5; ++i) {
             rig.list().add(QString("u%1").arg(i), "n", "pdf", home.path());
             rig.list().setState(rig.row(i), rows[i].state);

@@ -32,19 +32,19 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("repeats in other case and blank lines dropped")
             << QByteArray("/pdf/\r\n   \r\n/PDF/\r\n/x/\r\n") << QStringList{"/pdf/", "/x/"};
-        QTest::newRow("outer spaces trimmed, tabs kept") << QByteArray("  /a b  \r\n\t/c\r\n")
-                                                         << QStringList{"/a b", "\t/c"};
-        QTest::newRow("CR, LF and a last line without end") << QByteArray("/a\r/b\n/c\r\n\r\n/d")
-                                                           << QStringList{"/a", "/b", "/c", "/d"};
+        QTest::newRow("outer spaces trimmed, tabs kept")
+            << QByteArray("  /a b  \r\n\t/c\r\n") << QStringList{"/a b", "\t/c"};
+        QTest::newRow("CR, LF and a last line without end")
+            << QByteArray("/a\r/b\n/c\r\n\r\n/d") << QStringList{"/a", "/b", "/c", "/d"};
         QTest::newRow("GBK") << QByteArray("/\xce\xc4\xcf\xd7/\xc2\xdb\xce\xc4\r\n")
                              << QStringList{QStringLiteral("/文献/论文")};
         QTest::newRow("empty history") << QByteArray("\r\n") << QStringList();
         QTest::newRow("first 100 of 150") << folderLines(1, 150) << folders(1, 100);
         // The repeat of line 1 counts toward the 100, so "/f100" is not read.
-        QTest::newRow("a repeat counts toward the 100") << QByteArray("/f1\r\n") + folderLines(1, 100)
-                                                        << folders(1, 99);
-        QTest::newRow("blank lines do not count") << QByteArray("\r\n  \r\n").repeated(60) + folderLines(1, 100)
-                                                  << folders(1, 100);
+        QTest::newRow("a repeat counts toward the 100")
+            << QByteArray("/f1\r\n") + folderLines(1, 100) << folders(1, 99);
+        QTest::newRow("blank lines do not count")
+            << QByteArray("\r\n  \r\n").repeated(60) + folderLines(1, 100) << folders(1, 100);
     }
     void load()
     {
@@ -82,19 +82,19 @@ private slots:
                                                 << QByteArray("/\xce\xc4\xcf\xd7/\xc2\xdb\xce\xc4\r\n/a\r\n")
                                                 << QStringList{QStringLiteral("/文献/论文"), "/a"};
         // Below the limit the list is written as it stands, repeats too.
-        QTest::newRow("repeat kept below the limit") << QStringList{"/a", "/b", "/a"}
-                                                     << QByteArray("/a\r\n/b\r\n/a\r\n") << QStringList{"/a", "/b"};
+        QTest::newRow("repeat kept below the limit")
+            << QStringList{"/a", "/b", "/a"} << QByteArray("/a\r\n/b\r\n/a\r\n") << QStringList{"/a", "/b"};
         // A folder appended to a full history must survive the next load:
         // the oldest entry makes room for it.
-        QTest::newRow("new folder on a full history") << folders(1, 100) + QStringList{"/new"}
-                                                      << folderLines(2, 100) + "/new\r\n"
-                                                      << folders(2, 100) + QStringList{"/new"};
+        QTest::newRow("new folder on a full history")
+            << folders(1, 100) + QStringList{"/new"} << folderLines(2, 100) + "/new\r\n"
+            << folders(2, 100) + QStringList{"/new"};
         // Re-choosing a listed folder costs no other entry.
-        QTest::newRow("repeat on a full history") << folders(1, 100) + QStringList{"/F5"} << folderLines(1, 100)
-                                                  << folders(1, 100);
+        QTest::newRow("repeat on a full history")
+            << folders(1, 100) + QStringList{"/F5"} << folderLines(1, 100) << folders(1, 100);
         // "?" in place of a character GBK lacks would name another folder.
-        QTest::newRow("entry GBK cannot hold") << QStringList{QStringLiteral("/한국"), "/a"} << QByteArray("/a\r\n")
-                                               << QStringList{"/a"};
+        QTest::newRow("entry GBK cannot hold")
+            << QStringList{QStringLiteral("/한국"), "/a"} << QByteArray("/a\r\n") << QStringList{"/a"};
     }
     void save()
     {
@@ -133,14 +133,24 @@ private slots:
 
     void folderPicker_data()
     {
-        QTest::addColumn<QString>("start");     // HOME is the test's home folder
+        QTest::addColumn<QString>("start"); // HOME is the test's home folder
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("cancelled"); // the answer when the user cancels
-        QTest::newRow("blank") << "  " << "/" << "  /";
-        QTest::newRow("with trailing /") << "HOME/a/b/" << "HOME/a/" << "HOME/a/b/";
-        QTest::newRow("without trailing /") << "HOME/a/b" << "HOME/a/" << "HOME/a/b/";
-        QTest::newRow("missing parent") << "/no/such/place/x" << "/" << "/no/such/place/x/";
-        QTest::newRow("root") << "/" << "/" << "/";
+        QTest::newRow("blank") << "  "
+                               << "/"
+                               << "  /";
+        QTest::newRow("with trailing /") << "HOME/a/b/"
+                                         << "HOME/a/"
+                                         << "HOME/a/b/";
+        QTest::newRow("without trailing /") << "HOME/a/b"
+                                            << "HOME/a/"
+                                            << "HOME/a/b/";
+        QTest::newRow("missing parent") << "/no/such/place/x"
+                                        << "/"
+                                        << "/no/such/place/x/";
+        QTest::newRow("root") << "/"
+                              << "/"
+                              << "/";
     }
     void folderPicker()
     {

@@ -1,9 +1,9 @@
 #include "app/paths.h"
 #include "queue/notices.h"
 #include "queue/scheduler.h"
-#include "support/testfiles.h"
 #include "support/faketransfers.h"
 #include "support/messagerecorder.h"
+#include "support/testfiles.h"
 #include "support/testhome.h"
 
 #include <QDir>

@@ -31,9 +31,9 @@ QStringList statuses(const HarvestList &list)
 struct Harness {
     HarvestList list;
     Analysis run{&list};
-    QStringList handed;            // URLs, in order
-    QStringList texts;             // Label11
-    QStringList events;            // dialog, show
+    QStringList handed; // URLs, in order
+    QStringList texts;  // Label11
+    QStringList events; // dialog, show
     bool dialogAnswer = true;
     QList<int> selected;
     Harness()
@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<Analysis::Scope>("scope");
         QTest::addColumn<QStringList>("handed"); // row numbers
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("not yet analysed") << Analysis::Scope::Unanalysed << QStringList{"1", "5"}
-                                          << QStringList{OK, OK, FAIL, OK, OK};
+        QTest::newRow("not yet analysed")
+            << Analysis::Scope::Unanalysed << QStringList{"1", "5"} << QStringList{OK, OK, FAIL, OK, OK};
         QTest::newRow("failed") << Analysis::Scope::Failed << QStringList{"3"} << QStringList{"", OK, OK, OK, ""};
         QTest::newRow("selected") << Analysis::Scope::Selected << QStringList{"2", "4"}
                                   << QStringList{"", OK, FAIL, OK, ""};
@@ -151,7 +151,8 @@ private slots:
         h.run.handOff = [&](const QString &url, const QString &, const QString &) {
             h.handed << url;
             if (h.handed.size() == 1) // the user removes rows 2 and 3 while row 1 is handled
-                h.list.removeIf([](const HarvestList::Row &r) { return r.url.endsWith("/2.pdf") || r.url.endsWith("/3.pdf"); });
+                h.list.removeIf(
+                    [](const HarvestList::Row &r) { return r.url.endsWith("/2.pdf") || r.url.endsWith("/3.pdf"); });
             return true;
         };
         QVERIFY(h.runToEnd(Analysis::Scope::All));

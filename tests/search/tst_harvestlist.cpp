@@ -84,13 +84,14 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<Seed>>("rows");
-        QTest::addColumn<QStringList>("inputs");     // answers to the input box; null = cancelled
-        QTest::addColumn<QList<bool>>("answers");    // answers to the question
+        QTest::addColumn<QStringList>("inputs");  // answers to the input box; null = cancelled
+        QTest::addColumn<QList<bool>>("answers"); // answers to the question
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<QStringList>("remaining");
-        QTest::addColumn<QStringList>("asked");      // prompts and questions shown
+        QTest::addColumn<QStringList>("asked"); // prompts and questions shown
 
-        const QList<Seed> mixed{{"ABC one", ""}, {"two", Ok}, {"x Abc three", AnalysisFailed}, {"four abc", Ok}, {"five", ""}};
+        const QList<Seed> mixed{
+            {"ABC one", ""}, {"two", Ok}, {"x Abc three", AnalysisFailed}, {"four abc", Ok}, {"five", ""}};
         const QString prompt = QStringLiteral("请指定字符：");
         const QString question = QStringLiteral("您确定要清空辛辛苦苦搜索的列表数据吗？");
         const QList<bool> none;
@@ -104,15 +105,15 @@ private slots:
                                          << titles(mixed) << QStringList{prompt};
         QTest::newRow("empty input") << "lacks" << mixed << QStringList{""} << none << noRows << titles(mixed)
                                      << QStringList{prompt};
-        QTest::newRow("empty list asks nothing") << "contains" << QList<Seed>() << QStringList{"a"} << none << noRows
-                                                 << QStringList() << QStringList();
+        QTest::newRow("empty list asks nothing")
+            << "contains" << QList<Seed>() << QStringList{"a"} << none << noRows << QStringList() << QStringList();
         QTest::newRow("succeeded only") << "succeeded" << mixed << QStringList() << none << noRows
                                         << QStringList{"ABC one", "x Abc three", "five"} << QStringList();
         QTest::newRow("selected, unordered, repeated, out of range")
             << "selected" << mixed << QStringList() << none << QList<int>{4, 0, 4, -1, 9}
             << QStringList{"two", "x Abc three", "four abc"} << QStringList();
-        QTest::newRow("every row selected") << "selected" << mixed << QStringList() << none
-                                            << QList<int>{0, 1, 2, 3, 4} << QStringList() << QStringList();
+        QTest::newRow("every row selected") << "selected" << mixed << QStringList() << none << QList<int>{0, 1, 2, 3, 4}
+                                            << QStringList() << QStringList();
         QTest::newRow("clear all, No") << "clear" << mixed << QStringList() << QList<bool>{false} << noRows
                                        << titles(mixed) << QStringList{question};
         QTest::newRow("clear all, Yes") << "clear" << mixed << QStringList() << QList<bool>{true} << noRows
@@ -241,26 +242,44 @@ private slots:
         QTest::addColumn<QString>("file"); // below the save folder
         const QString pmc = "https://pmc.example.org/articles/PMC123/pdf/";
         const QString blank = " \r\n \n\r ";
-        QTest::newRow("by title") << "http://h/a/file.pdf" << "  Gene\r\nexpression: a review? \n" << "PDF" << false
-                                  << "Geneexpression a review" << "Geneexpression a review.pdf";
-        QTest::newRow("by URL") << "http://h/a/file.pdf" << "Title" << "PDF" << true << "file" << "file.pdf";
-        QTest::newRow("page by URL") << "http://h/a/page.html" << "Title" << "htm" << true << "page" << "page.htm";
+        QTest::newRow("by title") << "http://h/a/file.pdf"
+                                  << "  Gene\r\nexpression: a review? \n"
+                                  << "PDF" << false << "Geneexpression a review"
+                                  << "Geneexpression a review.pdf";
+        QTest::newRow("by URL") << "http://h/a/file.pdf"
+                                << "Title"
+                                << "PDF" << true << "file"
+                                << "file.pdf";
+        QTest::newRow("page by URL") << "http://h/a/page.html"
+                                     << "Title"
+                                     << "htm" << true << "page"
+                                     << "page.htm";
         QTest::newRow("blank title: the URL's name") << "http://h/a/file.pdf" << blank << "PDF" << false << "file"
                                                      << "file.pdf";
-        QTest::newRow("URL ending in /: the segment before the type") << pmc << "Title" << "PDF" << true << "PMC123"
+        QTest::newRow("URL ending in /: the segment before the type") << pmc << "Title"
+                                                                      << "PDF" << true << "PMC123"
                                                                       << "PMC123.pdf";
-        QTest::newRow("blank title, URL ending in /") << pmc << blank << "PDF" << false << "PMC123" << "PMC123.pdf";
-        QTest::newRow("last segment named like the type alone") << "http://h/pdf/" << blank << "PDF" << false
-                                                                << "pdf" << "pdf.pdf";
-        QTest::newRow("no path: the host") << "https://pmc.example.org/" << blank << "PDF" << false
-                                           << "pmc.example.org" << "pmc.example.org.pdf";
-        QTest::newRow("nothing usable") << "?*" << "???" << "PDF" << false << QStringLiteral("未命名")
-                                        << QStringLiteral("未命名.pdf");
-        QTest::newRow("title climbing out") << "http://h/a.pdf" << "../../etc/passwd" << "PDF" << false
-                                            << "etcpasswd" << "etcpasswd.pdf";
-        QTest::newRow("URL climbing out") << "http://h/x/..%2F..%2Fevil/" << "" << "PDF" << true << "evil"
+        QTest::newRow("blank title, URL ending in /") << pmc << blank << "PDF" << false << "PMC123"
+                                                      << "PMC123.pdf";
+        QTest::newRow("last segment named like the type alone") << "http://h/pdf/" << blank << "PDF" << false << "pdf"
+                                                                << "pdf.pdf";
+        QTest::newRow("no path: the host") << "https://pmc.example.org/" << blank << "PDF" << false << "pmc.example.org"
+                                           << "pmc.example.org.pdf";
+        QTest::newRow("nothing usable") << "?*"
+                                        << "???"
+                                        << "PDF" << false << QStringLiteral("未命名") << QStringLiteral("未命名.pdf");
+        QTest::newRow("title climbing out") << "http://h/a.pdf"
+                                            << "../../etc/passwd"
+                                            << "PDF" << false << "etcpasswd"
+                                            << "etcpasswd.pdf";
+        QTest::newRow("URL climbing out") << "http://h/x/..%2F..%2Fevil/"
+                                          << ""
+                                          << "PDF" << true << "evil"
                                           << "evil.pdf";
-        QTest::newRow("type climbing out") << "http://h/a.pdf" << "t" << "../../x" << false << "t" << "t.x";
+        QTest::newRow("type climbing out") << "http://h/a.pdf"
+                                           << "t"
+                                           << "../../x" << false << "t"
+                                           << "t.x";
     }
     void handOff()
     {

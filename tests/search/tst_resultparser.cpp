@@ -30,8 +30,8 @@ QString block(const QString &title, const QString &links)
 
 QString todayItem(const QString &title, const QString &url)
 {
-    return "li[margin-bottom-3 grid-col-12 article]{ div[docsum-content]{ a[usa-link docsum-title docsum-link]\"" + title
-           + "\"@" + url + " } div[docsum-citation]\"Cite\" } ";
+    return "li[margin-bottom-3 grid-col-12 article]{ div[docsum-content]{ a[usa-link docsum-title docsum-link]\""
+           + title + "\"@" + url + " } div[docsum-citation]\"Cite\" } ";
 }
 
 // A browser stand-in: shows one of its pages; a click on a "next >" link
@@ -56,7 +56,10 @@ public:
                 busy = true;
                 current = qMin(current + 1, int(pages.size()) - 1);
                 if (completeLoads)
-                    QTimer::singleShot(0, this, [this] { busy = false; emit documentComplete(); });
+                    QTimer::singleShot(0, this, [this] {
+                        busy = false;
+                        emit documentComplete();
+                    });
             } else if (growOnClick) {
                 QTimer::singleShot(0, this, [this] { current = qMin(current + 1, int(pages.size()) - 1); });
             }
@@ -106,15 +109,17 @@ void TestResultParser::classicImport_data()
     const QString two = block("Alpha", "a\"Article\"@http://h/a1 a\"PDF–2.1M\"@http://h/a1.pdf")
                         + block("Beta", "a\"Article\"@http://h/b1 a\"PDF–1.0M\"@http://h/b1.pdf");
     QTest::newRow("article and PDF per block") << two << false
-        << QStringList{"Alpha|htm|http://h/a1", "Alpha|PDF|http://h/a1.pdf", "Beta|htm|http://h/b1", "Beta|PDF|http://h/b1.pdf"};
+                                               << QStringList{"Alpha|htm|http://h/a1", "Alpha|PDF|http://h/a1.pdf",
+                                                              "Beta|htm|http://h/b1", "Beta|PDF|http://h/b1.pdf"};
     QTest::newRow("PDF only") << two << true << QStringList{"Alpha|PDF|http://h/a1.pdf", "Beta|PDF|http://h/b1.pdf"};
 
     QTest::newRow("class with a second name is no block")
         << "div[rprt extra]{ div[title]\"Alpha\" div[links]{ a\"PDF\"@http://h/p } }" << false << QStringList{};
-    QTest::newRow("class compared without case")
-        << "div[RPRT]{ div[Title]\"Alpha\" div[LINKS]{ a\"pdf\"@http://h/p } }" << false << QStringList{"Alpha|PDF|http://h/p"};
-    QTest::newRow("link texts") << block("T", "a\"Download PDF\"@http://h/no1 a\" pdf \"@http://h/yes a\"Articles\"@http://h/no2 "
-                                          "a\" Article \"@http://h/art")
+    QTest::newRow("class compared without case") << "div[RPRT]{ div[Title]\"Alpha\" div[LINKS]{ a\"pdf\"@http://h/p } }"
+                                                 << false << QStringList{"Alpha|PDF|http://h/p"};
+    QTest::newRow("link texts") << block(
+        "T", "a\"Download PDF\"@http://h/no1 a\" pdf \"@http://h/yes a\"Articles\"@http://h/no2 "
+             "a\" Article \"@http://h/art")
                                 << false << QStringList{"T|htm|http://h/art", "T|PDF|http://h/yes"};
     QTest::newRow("later matching link wins") << block("T", "a\"PDF\"@http://h/first a\"PDF (epub)\"@http://h/second")
                                               << true << QStringList{"T|PDF|http://h/second"};
@@ -124,17 +129,19 @@ void TestResultParser::classicImport_data()
         << "div[rprt]{ div[rslt]{ div[title]\"Deep\" div[supp]{ div[links]{ span{ a\"PDF\"@http://h/p } } } } }" << true
         << QStringList{"Deep|PDF|http://h/p"};
     QTest::newRow("links outside a links div are not read")
-        << "div[rprt]{ div[title]\"T\" a\"PDF\"@http://h/p div[other]{ a\"PDF\"@http://h/q } }" << true << QStringList{};
+        << "div[rprt]{ div[title]\"T\" a\"PDF\"@http://h/p div[other]{ a\"PDF\"@http://h/q } }" << true
+        << QStringList{};
     QTest::newRow("carry-forward of title and links")
-        << block("Alpha", "a\"Article\"@http://h/a1 a\"PDF\"@http://h/a1.pdf") + block(QString(), "a\"PDF\"@http://h/x.pdf")
-               + block("Gamma", "a\"Article\"@http://h/g1")
+        << block("Alpha", "a\"Article\"@http://h/a1 a\"PDF\"@http://h/a1.pdf")
+               + block(QString(), "a\"PDF\"@http://h/x.pdf") + block("Gamma", "a\"Article\"@http://h/g1")
         << false
-        << QStringList{"Alpha|htm|http://h/a1", "Alpha|PDF|http://h/a1.pdf", "Alpha|PDF|http://h/x.pdf", "Gamma|htm|http://h/g1"};
+        << QStringList{"Alpha|htm|http://h/a1", "Alpha|PDF|http://h/a1.pdf", "Alpha|PDF|http://h/x.pdf",
+                       "Gamma|htm|http://h/g1"};
     QTest::newRow("no title yet adds nothing until one is seen")
         << block(QString(), "a\"PDF\"@http://h/orphan.pdf") + "div[rprt]{ div[title]\"Later\" }" << true
         << QStringList{"Later|PDF|http://h/orphan.pdf"};
-    QTest::newRow("page without results") << "div[content]{ div[title]\"Not a result\" a\"next >\"@http://h/2 }" << false
-                                          << QStringList{};
+    QTest::newRow("page without results")
+        << "div[content]{ div[title]\"Not a result\" a\"next >\"@http://h/2 }" << false << QStringList{};
 }
 
 void TestResultParser::classicImport()
@@ -156,25 +163,31 @@ void TestResultParser::todayImport_data()
 
     const QString base = "https://pmc.ncbi.nlm.nih.gov/articles/";
     QTest::newRow("items in the article list")
-        << "div[articles]{ ul{ " + todayItem(" Gene <b>x</b> study ", base + "PMC4107773") + todayItem("Second", base + "PMC1/")
-               + " } }"
+        << "div[articles]{ ul{ " + todayItem(" Gene <b>x</b> study ", base + "PMC4107773")
+               + todayItem("Second", base + "PMC1/") + " } }"
         << false
-        << QStringList{"Gene <b>x</b> study|htm|" + base + "PMC4107773", "Gene <b>x</b> study|PDF|" + base + "PMC4107773/pdf/",
-                       "Second|htm|" + base + "PMC1/", "Second|PDF|" + base + "PMC1/pdf/"};
+        << QStringList{"Gene <b>x</b> study|htm|" + base + "PMC4107773",
+                       "Gene <b>x</b> study|PDF|" + base + "PMC4107773/pdf/", "Second|htm|" + base + "PMC1/",
+                       "Second|PDF|" + base + "PMC1/pdf/"};
     QTest::newRow("PDF only, PDF into the path before a query")
         << todayItem("Q", base + "PMC2?report=classic#x") << true << QStringList{"Q|PDF|" + base + "PMC2/pdf/"};
     QTest::newRow("item without a title link, other links first")
-        << "li[article]{ a[usa-link]\"Cited by\"@" + base + "PMC9/citedby }" + "li[grid-col-12 Article]{ a[usa-link]\"x\"@http://h/x "
-               "a[docsum-title]\"Third\"@" + base + "PMC3 }"
+        << "li[article]{ a[usa-link]\"Cited by\"@" + base + "PMC9/citedby }"
+               + "li[grid-col-12 Article]{ a[usa-link]\"x\"@http://h/x "
+                 "a[docsum-title]\"Third\"@"
+               + base + "PMC3 }"
         << true << QStringList{"Third|PDF|" + base + "PMC3/pdf/"};
-    QTest::newRow("li without the article class") << "li[articles]{ a[docsum-title]\"No\"@" + base + "PMC4 }" << false
-                                                  << QStringList{};
+    QTest::newRow("li without the article class")
+        << "li[articles]{ a[docsum-title]\"No\"@" + base + "PMC4 }" << false << QStringList{};
     QTest::newRow("classic blocks take precedence")
         << block("Classic", "a\"PDF\"@http://h/c.pdf") + todayItem("Today", base + "PMC5") << true
         << QStringList{"Classic|PDF|http://h/c.pdf"};
 }
 
-void TestResultParser::todayImport() { classicImport(); }
+void TestResultParser::todayImport()
+{
+    classicImport();
+}
 
 void TestResultParser::importTwiceAndNoDocument()
 {
@@ -365,7 +378,8 @@ void TestResultParser::todayRunEndsWhenClickAddsNothing()
     ClockInstall clock;
     FakeBrowser browser;
     browser.growOnClick = false;
-    browser.addPage("div[articles]{ ul{ " + todayItem("One", "https://h/articles/PMC1") + "} } button[usa-button more]\"Show More Results\"");
+    browser.addPage("div[articles]{ ul{ " + todayItem("One", "https://h/articles/PMC1")
+                    + "} } button[usa-button more]\"Show More Results\"");
     HarvestList list;
     PagingRun run(&browser, &list);
     run.setPollInterval(5);

@@ -15,8 +15,10 @@ inline QByteArray ChallengePage(const QByteArray &challenge, int difficulty)
 <html lang="en"><head><meta charset="utf-8"><title>Preparing to download ...</title></head>
 <body><h1>Preparing to download ...</h1>
 <script>
-const POW_CHALLENGE = ")HTML") + challenge + R"HTML(";
-const POW_DIFFICULTY = )HTML" + QByteArray::number(difficulty) + R"HTML(;
+const POW_CHALLENGE = ")HTML")
+           + challenge + R"HTML(";
+const POW_DIFFICULTY = )HTML"
+           + QByteArray::number(difficulty) + R"HTML(;
 const POW_COOKIE_NAME = "cloudpmc-viewer-pow";
 function zeroBits(bytes) {
   let n = 0;

@@ -15,7 +15,10 @@ struct HttpTestServer::Connection {
 };
 
 namespace {
-bool sameName(const QByteArray &a, const QByteArray &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 ScriptedResponse ScriptedResponse::ok(const QByteArray &body, const QByteArray &contentType, bool withLength)
@@ -99,8 +102,14 @@ HttpTestServer::~HttpTestServer()
     }
 }
 
-bool HttpTestServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
-quint16 HttpTestServer::port() const { return m_server.serverPort(); }
+bool HttpTestServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
+quint16 HttpTestServer::port() const
+{
+    return m_server.serverPort();
+}
 
 QByteArray HttpTestServer::url(const QByteArray &path) const
 {
@@ -112,7 +121,8 @@ void HttpTestServer::route(const QByteArray &path, const ScriptedResponse &respo
     m_routes.insert(path, [response](const RecordedRequest &) { return response; });
 }
 
-void HttpTestServer::routeHandler(const QByteArray &path, std::function<ScriptedResponse(const RecordedRequest &)> handler)
+void HttpTestServer::routeHandler(const QByteArray &path,
+                                  std::function<ScriptedResponse(const RecordedRequest &)> handler)
 {
     m_routes.insert(path, std::move(handler));
 }

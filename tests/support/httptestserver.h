@@ -18,20 +18,20 @@ class QTcpSocket;
 struct ScriptedResponse {
     struct Piece {
         QByteArray data;
-        int delayMs = 0;          // pause before this piece is sent
-        qint64 generated = 0;     // or: this many bytes of a fixed pattern, streamed
+        int delayMs = 0;      // pause before this piece is sent
+        qint64 generated = 0; // or: this many bytes of a fixed pattern, streamed
     };
     enum class End {
-        Close,    // close the connection after the last piece
-        KeepOpen, // keep it open and send nothing more (a stall)
+        Close,     // close the connection after the last piece
+        KeepOpen,  // keep it open and send nothing more (a stall)
         KeepAlive, // keep it open for the next request on it (no "Connection: close")
     };
 
     QByteArray statusLine = "HTTP/1.1 200 OK";
     QList<QPair<QByteArray, QByteArray>> headers;
     QList<Piece> pieces;
-    int headerDelayMs = 0;     // pause before the status line
-    bool silent = false;       // accept the request and never answer (stall before headers)
+    int headerDelayMs = 0; // pause before the status line
+    bool silent = false;   // accept the request and never answer (stall before headers)
     End end = End::Close;
 
     // Builders for the common cases.
@@ -51,8 +51,8 @@ struct ScriptedResponse {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;  // as sent: a path, or an absolute URL through a proxy
-    QByteArray path;    // the path part of the target
+    QByteArray target; // as sent: a path, or an absolute URL through a proxy
+    QByteArray path;   // the path part of the target
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray rawHead; // request line and headers as received
     QByteArray headerValue(const QByteArray &name) const;

@@ -27,5 +27,9 @@ public:
 
     QStringList texts() const;
     int count(const QString &text) const;
-    void clear() { messages.clear(); prompts.clear(); }
+    void clear()
+    {
+        messages.clear();
+        prompts.clear();
+    }
 };

@@ -13,7 +13,10 @@ inline std::shared_ptr<SnapshotDocument> buildPage(const QString &outline)
     auto doc = std::make_shared<SnapshotDocument>();
     qsizetype i = 0;
     const qsizetype n = outline.size();
-    auto skipSpace = [&] { while (i < n && outline.at(i).isSpace()) ++i; };
+    auto skipSpace = [&] {
+        while (i < n && outline.at(i).isSpace())
+            ++i;
+    };
     auto until = [&](QChar stop) {
         const qsizetype from = i;
         while (i < n && outline.at(i) != stop)
@@ -33,15 +36,25 @@ inline std::shared_ptr<SnapshotDocument> buildPage(const QString &outline)
             ++i;
         const QString tag = outline.mid(from, i - from);
         QString cls, text, href;
-        if (i < n && outline.at(i) == QLatin1Char('[')) { ++i; cls = until(QLatin1Char(']')); }
-        if (i < n && outline.at(i) == QLatin1Char('"')) { ++i; text = until(QLatin1Char('"')); }
+        if (i < n && outline.at(i) == QLatin1Char('[')) {
+            ++i;
+            cls = until(QLatin1Char(']'));
+        }
+        if (i < n && outline.at(i) == QLatin1Char('"')) {
+            ++i;
+            text = until(QLatin1Char('"'));
+        }
         if (i < n && outline.at(i) == QLatin1Char('@')) {
             const qsizetype start = ++i;
-            while (i < n && !outline.at(i).isSpace() && outline.at(i) != QLatin1Char('}') && outline.at(i) != QLatin1Char('{'))
+            while (i < n && !outline.at(i).isSpace() && outline.at(i) != QLatin1Char('}')
+                   && outline.at(i) != QLatin1Char('{'))
                 ++i;
             href = outline.mid(start, i - start);
         }
-        if (tag.isEmpty()) { ++i; continue; } // stray character
+        if (tag.isEmpty()) {
+            ++i;
+            continue;
+        } // stray character
         if (i < n && outline.at(i) == QLatin1Char('{')) {
             ++i;
             doc->open(tag, cls, text, href);

@@ -17,13 +17,20 @@ inline QByteArray classicBlock(int n, const QByteArray &base = "https://www.ncbi
 {
     const QByteArray id = QByteArray::number(n);
     return "<div class=\"rprt\"><div class=\"rslt\">\n"
-           "  <div class=\"title\"><a href=\"" + base + "/pmc/articles/PMC" + id + "/\">Result " + id
+           "  <div class=\"title\"><a href=\""
+           + base + "/pmc/articles/PMC" + id + "/\">Result " + id
            + " of the <b>gene</b> study</a></div>\n"
-           "  <div class=\"supp\"><div class=\"desc\">Author A, Author B</div>\n"
-           "  <div class=\"links\"><a href=\"" + base + "/pmc/articles/PMC" + id + "/\">Article</a> | "
-           "<a href=\"" + base + "/pmc/articles/PMC" + id + "/pdf/paper" + id + ".pdf\">PDF&ndash;1." + id.right(1) + "M</a> | "
-           "<a href=\"/pmc/articles/PMC" + id + "/citedby/\">Cited by</a></div></div>\n"
-           "</div></div>\n";
+             "  <div class=\"supp\"><div class=\"desc\">Author A, Author B</div>\n"
+             "  <div class=\"links\"><a href=\""
+           + base + "/pmc/articles/PMC" + id
+           + "/\">Article</a> | "
+             "<a href=\""
+           + base + "/pmc/articles/PMC" + id + "/pdf/paper" + id + ".pdf\">PDF&ndash;1." + id.right(1)
+           + "M</a> | "
+             "<a href=\"/pmc/articles/PMC"
+           + id
+           + "/citedby/\">Cited by</a></div></div>\n"
+             "</div></div>\n";
 }
 
 // Results first..last; nextHref empty for the last page. Extra goes into
@@ -45,11 +52,16 @@ inline QByteArray todayItem(int n, const QByteArray &base = "https://pmc.ncbi.nl
 {
     const QByteArray id = QByteArray::number(n);
     return "<li class=\"margin-bottom-3 grid-col-12 article\"><div class=\"docsum-content\">"
-           "<a class=\"usa-link docsum-title docsum-link\" href=\"" + base + "/articles/PMC" + id
-           + "\">Item " + id + " on <b>gene</b>\n  expression</a>"
-           "<div class=\"docsum-citation\">J Test. 2014;" + id + ".</div>"
-           "<a class=\"usa-link\" href=\"" + base + "/articles/PMC" + id + "/citedby/\">Cited by</a>"
-           "</div></li>\n";
+           "<a class=\"usa-link docsum-title docsum-link\" href=\""
+           + base + "/articles/PMC" + id + "\">Item " + id
+           + " on <b>gene</b>\n  expression</a>"
+             "<div class=\"docsum-citation\">J Test. 2014;"
+           + id
+           + ".</div>"
+             "<a class=\"usa-link\" href=\""
+           + base + "/articles/PMC" + id
+           + "/citedby/\">Cited by</a>"
+             "</div></li>\n";
 }
 
 inline QByteArray todayItems(int first, int last, const QByteArray &base = "https://pmc.ncbi.nlm.nih.gov")
@@ -75,14 +87,16 @@ inline QByteArray todayPage(int first, int last, const QByteArray &moreUrl = {},
                 "var button = document.querySelector('button.more');\n"
                 "button.addEventListener('click', function () {\n"
                 "  page += 1;\n"
-                "  fetch('" + moreUrl + "?page=' + page).then(function (r) { return r.text(); }).then(function (text) {\n"
-                "    var last = text.indexOf('LAST') === 0;\n"
-                "    if (last) text = text.substring(4);\n"
-                "    document.querySelector('div.articles ul').insertAdjacentHTML('beforeend', text);\n"
-                "    if (last) button.style.display = 'none';\n"
-                "  });\n"
-                "});\n"
-                "</script>\n";
+                "  fetch('"
+                + moreUrl
+                + "?page=' + page).then(function (r) { return r.text(); }).then(function (text) {\n"
+                  "    var last = text.indexOf('LAST') === 0;\n"
+                  "    if (last) text = text.substring(4);\n"
+                  "    document.querySelector('div.articles ul').insertAdjacentHTML('beforeend', text);\n"
+                  "    if (last) button.style.display = 'none';\n"
+                  "  });\n"
+                  "});\n"
+                  "</script>\n";
     }
     return html + "</div></main></body></html>\n";
 }

@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-TempHome::TempHome()
-    : m_previous(qgetenv("VELMORA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("VELMORA_HOME"))
+TempHome::TempHome() : m_previous(qgetenv("VELMORA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("VELMORA_HOME"))
 {
     qputenv("VELMORA_HOME", m_dir.path().toLocal8Bit());
 }

@@ -16,6 +16,7 @@ public:
     QString path() const { return m_dir.path(); }
     // A fresh sub-folder of the home (created), handy as a save folder.
     QString folder(const QString &name) const;
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
@@ -24,14 +25,14 @@ private:
 
 // Runs an engine test class under a QCoreApplication with a VELMORA_HOME of
 // its own: the engine needs no window system. Use instead of QTEST_MAIN.
-#define VELMORA_TEST_MAIN(TestObject)                                                     \
-    int main(int argc, char **argv)                                                       \
-    {                                                                                     \
-        TempHome home;                                                                    \
-        QCoreApplication app(argc, argv);                                                 \
-        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));                 \
-        QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));                \
-        TestObject tc;                                                                    \
-        QTEST_SET_MAIN_SOURCE_PATH                                                        \
-        return QTest::qExec(&tc, argc, argv);                                             \
+#define VELMORA_TEST_MAIN(TestObject)                                                                                  \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        TempHome home;                                                                                                 \
+        QCoreApplication app(argc, argv);                                                                              \
+        QCoreApplication::setApplicationName(QStringLiteral("Velmora"));                                               \
+        QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));                                              \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

@@ -6,19 +6,19 @@
 
 #include <QApplication>
 
-#define VELMORA_UI_TEST_MAIN(TestObject)                                                  \
-    int main(int argc, char **argv)                                                       \
-    {                                                                                     \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                               \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                      \
-        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))                   \
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                                  \
-        TempHome home;                                                                    \
-        QApplication app(argc, argv);                                                     \
-        QApplication::setApplicationName(QStringLiteral("Velmora"));                     \
-        QApplication::setOrganizationName(QStringLiteral("Velmora"));                    \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                          \
-        TestObject tc;                                                                    \
-        QTEST_SET_MAIN_SOURCE_PATH                                                        \
-        return QTest::qExec(&tc, argc, argv);                                             \
+#define VELMORA_UI_TEST_MAIN(TestObject)                                                                               \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))                                                \
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                                                               \
+        TempHome home;                                                                                                 \
+        QApplication app(argc, argv);                                                                                  \
+        QApplication::setApplicationName(QStringLiteral("Velmora"));                                                   \
+        QApplication::setOrganizationName(QStringLiteral("Velmora"));                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

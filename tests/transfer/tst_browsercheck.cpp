@@ -59,9 +59,11 @@ private slots:
         QTest::addColumn<bool>("isCheck");
 
         const QByteArray check = ChallengePage("c0ffee", 8);
-        QTest::newRow("challenge, HTML by header") << check << qint64(check.size()) << "text/html; charset=utf-8" << true;
+        QTest::newRow("challenge, HTML by header")
+            << check << qint64(check.size()) << "text/html; charset=utf-8" << true;
         QTest::newRow("challenge, HTML by bytes") << check << qint64(-1) << "" << true;
-        QTest::newRow("challenge sent as octet-stream") << check << qint64(check.size()) << "application/octet-stream" << true;
+        QTest::newRow("challenge sent as octet-stream")
+            << check << qint64(check.size()) << "application/octet-stream" << true;
         QTest::newRow("challenge as XHTML") << check << qint64(-1) << "application/xhtml+xml" << true;
         QTest::newRow("challenge with a BOM") << "\xEF\xBB\xBF" + check << qint64(-1) << "" << true;
         QTest::newRow("other site's check") << kOtherCheck << qint64(-1) << "text/html" << true;

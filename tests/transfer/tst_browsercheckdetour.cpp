@@ -39,7 +39,10 @@ protected:
     void stopFetch() override {}
 };
 
-FakeFetcher *current() { return static_cast<FakeFetcher *>(BrowserCheckDetour::instance().currentFetcher()); }
+FakeFetcher *current()
+{
+    return static_cast<FakeFetcher *>(BrowserCheckDetour::instance().currentFetcher());
+}
 
 ScriptedResponse checkPage(int status, bool withLength)
 {

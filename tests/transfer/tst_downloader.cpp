@@ -1,6 +1,6 @@
 #include "app/clock.h"
-#include "support/testfiles.h"
 #include "support/httptestserver.h"
+#include "support/testfiles.h"
 #include "support/testhome.h"
 #include "transfer/downloader.h"
 
@@ -32,9 +32,8 @@ struct Events {
         QObject::connect(&d, &Downloader::DownloadComplete, [this](qint32 q, qint32 r, const QString &) {
             log << QStringLiteral("complete %1/%2").arg(q).arg(r);
         });
-        QObject::connect(&d, &Downloader::DownloadError, [this](const QString &reason, const QString &) {
-            log << QStringLiteral("error ") + reason;
-        });
+        QObject::connect(&d, &Downloader::DownloadError,
+                         [this](const QString &reason, const QString &) { log << QStringLiteral("error ") + reason; });
     }
     QString last() const { return log.value(log.size() - 1); }
     bool ended() const { return last().startsWith("complete") || last().startsWith("error"); }
@@ -78,9 +77,8 @@ private slots:
         Events ev(d);
         const QString target = folder + "/paper.pdf";
         bool reservedWhileRunning = false;
-        connect(&d, &Downloader::DownloadProgress, this, [&] {
-            reservedWhileRunning = reservedWhileRunning || readFile(target) == Reservation;
-        });
+        connect(&d, &Downloader::DownloadProgress, this,
+                [&] { reservedWhileRunning = reservedWhileRunning || readFile(target) == Reservation; });
         // Entity-escaped ampersands (any letter case) and outer spaces come from pages.
         d.BeginDownload("  " + server.urlString("/get?a=1&AMP;b=2") + " \t", target, "http://referer.example/");
         QCOMPARE(readFile(target), Reservation);
@@ -114,8 +112,8 @@ private slots:
         // More than the fetch lets a reply hold at once, so it streams in many reads.
         const QByteArray large = HttpTestServer::pattern(7, 900000);
         QTest::newRow("no length, large") << large << large << "complete 900000/900000" << large;
-        QTest::newRow("empty, then data") << QByteArray("") << QByteArray("late body") << "complete 9/9"
-                                          << QByteArray("late body");
+        QTest::newRow("empty, then data")
+            << QByteArray("") << QByteArray("late body") << "complete 9/9" << QByteArray("late body");
         const QByteArray missing("<missing>");
         QTest::newRow("nothing twice") << QByteArray("") << QByteArray("") << "error 无法下载" << missing;
         QTest::newRow("one byte") << QByteArray("") << QByteArray("x") << "error 无法下载" << missing;
@@ -439,7 +437,8 @@ private slots:
         const QString folder = home.folder("save");
         HttpTestServer server;
         QVERIFY(server.listen());
-        server.route("/slow", inPieces({QByteArray(1000, 'a'), QByteArray(1000, 'b'), QByteArray(1000, 'c')}, 200, true));
+        server.route("/slow",
+                     inPieces({QByteArray(1000, 'a'), QByteArray(1000, 'b'), QByteArray(1000, 'c')}, 200, true));
         int events = 0;
         {
             Downloader d;

@@ -1,11 +1,11 @@
+#include "app/codecs.h"
 #include "support/testfiles.h"
 #include "support/testhome.h"
-#include "app/codecs.h"
 #include "transfer/filetype.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 #include <unistd.h>
 
@@ -59,29 +59,52 @@ private slots:
     {
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("pdf") << "application/pdf" << "pdf";
-        QTest::newRow("octet-stream") << "application/octet-stream" << "";
-        QTest::newRow("case and spaces") << " TEXT / Pl ain " << "txt";
-        QTest::newRow("html") << "text/html" << "html";
-        QTest::newRow("table answer cut to letters") << "video/mpeg4" << "mp";
-        QTest::newRow("listed subtype with digit") << "image/g3fax" << "g";
-        QTest::newRow("unlisted subtype of listed main") << "application/x-foo" << "x";
-        QTest::newRow("unlisted main type") << "model/vrml" << "vrml";
-        QTest::newRow("star") << "application/*" << "";
-        QTest::newRow("empty subtype") << "image/" << "";
-        QTest::newRow("long subtype") << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" << "xlsx";
-        QTest::newRow("six-letter run") << "foo/abcdef" << "";
-        QTest::newRow("five-letter run") << "foo/abcde1" << "abcde";
-        QTest::newRow("no slash") << "pdf" << "pdf";
-        QTest::newRow("two slashes") << "a/b/c" << "a";
-        QTest::newRow("powerpoint") << "application/vnd.ms-powerpoint" << "ppt";
-        QTest::newRow("pps only itself") << "application/pps" << "pps";
-        QTest::newRow("tiff") << "image/tiff" << "tif";
-        QTest::newRow("icon") << "image/x-icon" << "ico";
-        QTest::newRow("mpegurl") << "audio/x-mpegurl" << "mpeg";
-        QTest::newRow("rfc822") << "message/rfc822" << "mht";
-        QTest::newRow("compress") << "application/x-compress" << "z";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("pdf") << "application/pdf"
+                             << "pdf";
+        QTest::newRow("octet-stream") << "application/octet-stream"
+                                      << "";
+        QTest::newRow("case and spaces") << " TEXT / Pl ain "
+                                         << "txt";
+        QTest::newRow("html") << "text/html"
+                              << "html";
+        QTest::newRow("table answer cut to letters") << "video/mpeg4"
+                                                     << "mp";
+        QTest::newRow("listed subtype with digit") << "image/g3fax"
+                                                   << "g";
+        QTest::newRow("unlisted subtype of listed main") << "application/x-foo"
+                                                         << "x";
+        QTest::newRow("unlisted main type") << "model/vrml"
+                                            << "vrml";
+        QTest::newRow("star") << "application/*"
+                              << "";
+        QTest::newRow("empty subtype") << "image/"
+                                       << "";
+        QTest::newRow("long subtype") << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                                      << "xlsx";
+        QTest::newRow("six-letter run") << "foo/abcdef"
+                                        << "";
+        QTest::newRow("five-letter run") << "foo/abcde1"
+                                         << "abcde";
+        QTest::newRow("no slash") << "pdf"
+                                  << "pdf";
+        QTest::newRow("two slashes") << "a/b/c"
+                                     << "a";
+        QTest::newRow("powerpoint") << "application/vnd.ms-powerpoint"
+                                    << "ppt";
+        QTest::newRow("pps only itself") << "application/pps"
+                                         << "pps";
+        QTest::newRow("tiff") << "image/tiff"
+                              << "tif";
+        QTest::newRow("icon") << "image/x-icon"
+                              << "ico";
+        QTest::newRow("mpegurl") << "audio/x-mpegurl"
+                                 << "mpeg";
+        QTest::newRow("rfc822") << "message/rfc822"
+                                << "mht";
+        QTest::newRow("compress") << "application/x-compress"
+                                  << "z";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void extensionFromContentType()
     {
@@ -131,8 +154,8 @@ private slots:
         row("tail of 129 bytes", withTail(129, "TAG" + QByteArray(125, 't')), "mp3");
         row("whole file of 128 bytes", withTail(128, "TAG" + QByteArray(125, 't')), "");
 
-        row("html error page",
-            padded("<!DOCTYPE html>\n<HTML lang=\"en\">\n<Head><meta charset=\"gbk\">", 5 * 1024), "htm");
+        row("html error page", padded("<!DOCTYPE html>\n<HTML lang=\"en\">\n<Head><meta charset=\"gbk\">", 5 * 1024),
+            "htm");
         row("small page", "<html><body>not found</body></html>", "htm");
         row("gbk page", ToAnsi(QStringLiteral("<html><title>文献下载</title>中文内容</html>")), "htm");
         row("html without head, title or body", padded("<html lang=x>just text</html>"), "");
@@ -180,28 +203,41 @@ private slots:
 
     void correctFileType_data()
     {
-        QTest::addColumn<QString>("type");      // the row's type
-        QTest::addColumn<QString>("file");      // the file the row names
+        QTest::addColumn<QString>("type"); // the row's type
+        QTest::addColumn<QString>("file"); // the file the row names
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("present"); // other files in the folder
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QString>("newName");
         QTest::addColumn<QString>("newType");
         const QByteArray pdf = "%PDF-1.4 body";
-        QTest::newRow("pdf saved as htm") << "htm" << "paper.htm" << pdf << QStringList() << true << "paper" << "pdf";
-        QTest::newRow("target taken") << "htm" << "paper.htm" << pdf << QStringList{"paper.pdf"} << true
-                                      << "paper[0001]" << "pdf";
-        QTest::newRow("two targets taken") << "htm" << "paper.htm" << pdf
-                                           << QStringList{"paper.pdf", "paper[0001].pdf"} << true
-                                           << "paper[0002]" << "pdf";
-        QTest::newRow("same type in other case") << "PDF" << "paper.pdf" << pdf << QStringList() << false
-                                                 << "paper" << "PDF";
-        QTest::newRow("no type") << "" << "paper" << pdf << QStringList() << true << "paper" << "pdf";
-        QTest::newRow("marker type") << "xxx" << "page.xxx" << QByteArray("<html><head></head></html>")
-                                     << QStringList() << true << "page" << "htm";
-        QTest::newRow("unknown content") << "htm" << "paper.htm" << QByteArray("plain words here")
-                                         << QStringList() << false << "paper" << "htm";
-        QTest::newRow("missing file") << "htm" << "" << pdf << QStringList() << false << "paper" << "htm";
+        QTest::newRow("pdf saved as htm") << "htm"
+                                          << "paper.htm" << pdf << QStringList() << true << "paper"
+                                          << "pdf";
+        QTest::newRow("target taken") << "htm"
+                                      << "paper.htm" << pdf << QStringList{"paper.pdf"} << true << "paper[0001]"
+                                      << "pdf";
+        QTest::newRow("two targets taken")
+            << "htm"
+            << "paper.htm" << pdf << QStringList{"paper.pdf", "paper[0001].pdf"} << true << "paper[0002]"
+            << "pdf";
+        QTest::newRow("same type in other case") << "PDF"
+                                                 << "paper.pdf" << pdf << QStringList() << false << "paper"
+                                                 << "PDF";
+        QTest::newRow("no type") << ""
+                                 << "paper" << pdf << QStringList() << true << "paper"
+                                 << "pdf";
+        QTest::newRow("marker type") << "xxx"
+                                     << "page.xxx" << QByteArray("<html><head></head></html>") << QStringList() << true
+                                     << "page"
+                                     << "htm";
+        QTest::newRow("unknown content") << "htm"
+                                         << "paper.htm" << QByteArray("plain words here") << QStringList() << false
+                                         << "paper"
+                                         << "htm";
+        QTest::newRow("missing file") << "htm"
+                                      << "" << pdf << QStringList() << false << "paper"
+                                      << "htm";
     }
     void correctFileType()
     {
@@ -261,27 +297,29 @@ private slots:
         // Bytes that are not valid GBK must survive untouched.
         const QByteArray odd("\xFF\xFE\x80 \xB0\xA1", 6);
         QTest::newRow("lower-case head end")
-            << "htm" << "http://h/a/p.htm" << QByteArray("<html><head>" + odd + "</head><body>" + odd + "</body>")
-            << true
+            << "htm"
+            << "http://h/a/p.htm" << QByteArray("<html><head>" + odd + "</head><body>" + odd + "</body>") << true
             << QByteArray("<html><head>" + odd + "<Base href='http://h/a/p.htm'></head><body>" + odd + "</body>");
-        QTest::newRow("first of two, any case") << "HTML" << "http://h/x" << QByteArray("a</HeAd>b</HEAD>c") << true
+        QTest::newRow("first of two, any case") << "HTML"
+                                                << "http://h/x" << QByteArray("a</HeAd>b</HEAD>c") << true
                                                 << QByteArray("a<Base href='http://h/x'></HeAd>b</HEAD>c");
-        QTest::newRow("first alternative of the key") << "html" << "http://one/|http://two/"
-                                                     << QByteArray("</head>") << true
-                                                     << QByteArray("<Base href='http://one/'></head>");
+        QTest::newRow("first alternative of the key") << "html"
+                                                      << "http://one/|http://two/" << QByteArray("</head>") << true
+                                                      << QByteArray("<Base href='http://one/'></head>");
         QTest::newRow("url cannot leave the attribute")
             << "htm" << QStringLiteral("http://h/?q='><script>文") << QByteArray("</head>") << true
             << QByteArray("<Base href='http://h/?q=%27%3E%3Cscript%3E%E6%96%87'></head>");
-        QTest::newRow("no head end") << "htm" << "http://h/" << QByteArray("<html><body>x</body></html>") << false
+        QTest::newRow("no head end") << "htm"
+                                     << "http://h/" << QByteArray("<html><body>x</body></html>") << false
                                      << QByteArray("<html><body>x</body></html>");
-        QTest::newRow("not a page type") << "xml" << "http://h/" << QByteArray("</head>") << false
-                                         << QByteArray("</head>");
-        QTest::newRow("empty url") << "htm" << "|http://h/" << QByteArray("</head>") << false
-                                   << QByteArray("</head>");
+        QTest::newRow("not a page type") << "xml"
+                                         << "http://h/" << QByteArray("</head>") << false << QByteArray("</head>");
+        QTest::newRow("empty url") << "htm"
+                                   << "|http://h/" << QByteArray("</head>") << false << QByteArray("</head>");
         // The tag straddles the 64 KiB read blocks.
         const QByteArray big = QByteArray(65536 - 3, 'x') + "</head>" + QByteArray(70000, 'y');
-        QTest::newRow("large page") << "htm" << "u" << big << true
-                                    << QByteArray(big).insert(65536 - 3, "<Base href='u'>");
+        QTest::newRow("large page") << "htm"
+                                    << "u" << big << true << QByteArray(big).insert(65536 - 3, "<Base href='u'>");
     }
     void insertBaseHref()
     {
@@ -300,7 +338,8 @@ private slots:
     void insertBaseHrefMissingOrUnwritable()
     {
         TempHome home;
-        QVERIFY(!InsertBaseHref(ItemFile{home.path(), QStringLiteral("none"), QStringLiteral("htm"), QStringLiteral("u")}));
+        QVERIFY(
+            !InsertBaseHref(ItemFile{home.path(), QStringLiteral("none"), QStringLiteral("htm"), QStringLiteral("u")}));
         if (geteuid() == 0)
             QSKIP("root may write into read-only folders");
         const QString folder = home.folder(QStringLiteral("ro"));
@@ -319,13 +358,27 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("two dots") << "/d/data.tar.gz" << "data.tar" << "gz";
-        QTest::newRow("six characters") << "x.abcdef" << "x" << "abcdef";
-        QTest::newRow("seven characters") << "x.abcdefg" << "x.abcdefg" << "";
-        QTest::newRow("no dot") << "/d/readme" << "readme" << "";
-        QTest::newRow("dot only in folder") << "/d.e/readme" << "readme" << "";
-        QTest::newRow("trimmed") << "  /d/ a b .pdf  " << "a b" << "pdf";
-        QTest::newRow("trailing dot") << "/d/x." << "x" << "";
+        QTest::newRow("two dots") << "/d/data.tar.gz"
+                                  << "data.tar"
+                                  << "gz";
+        QTest::newRow("six characters") << "x.abcdef"
+                                        << "x"
+                                        << "abcdef";
+        QTest::newRow("seven characters") << "x.abcdefg"
+                                          << "x.abcdefg"
+                                          << "";
+        QTest::newRow("no dot") << "/d/readme"
+                                << "readme"
+                                << "";
+        QTest::newRow("dot only in folder") << "/d.e/readme"
+                                            << "readme"
+                                            << "";
+        QTest::newRow("trimmed") << "  /d/ a b .pdf  "
+                                 << "a b"
+                                 << "pdf";
+        QTest::newRow("trailing dot") << "/d/x."
+                                      << "x"
+                                      << "";
     }
     void splitFileName()
     {

@@ -1,9 +1,9 @@
-#include "transfer/getcommand.h"
 #include "support/challengepage.h"
 #include "support/httptestserver.h"
 #include "support/runprogram.h"
 #include "support/testfiles.h"
 #include "support/testhome.h"
+#include "transfer/getcommand.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,7 +33,10 @@ QString describe(const GetOptions &o)
         .arg(o.fromFile, o.urls.join(','));
 }
 
-QString binary() { return qEnvironmentVariable("VELMORA_TEST_BIN"); }
+QString binary()
+{
+    return qEnvironmentVariable("VELMORA_TEST_BIN");
+}
 
 struct GetRun {
     int exitCode = -1;
@@ -44,7 +47,7 @@ struct GetRun {
 // Runs `velmora get` in folder while the test's own event loop keeps serving
 // the loopback server.
 GetRun runGet(const QString &home, const QString &folder, const QStringList &args,
-             const std::function<void(QProcess &)> &started = {})
+              const std::function<void(QProcess &)> &started = {})
 {
     ProgramSetup setup;
     setup.home = home;
@@ -75,19 +78,25 @@ private slots:
         const QString cwd = QDir::currentPath() + "/";
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("defaults") << QStringList{"http://h/a.pdf"}
-                                  << "folder=" + cwd
-                                         + " mode=2 threads=3 interval=0 same=rename max=10 proxy= retries=0 from= urls=http://h/a.pdf";
-        QTest::newRow("everything")
-            << QStringList{"--folder", "/tmp/x", "--mode", "1", "--threads", "6", "--interval", "600", "--same-name",
-                           "Skip", "--max-size", "2.5", "--retries", "4", "--from", "list.txt", "u1", "u2"}
-            << "folder=/tmp/x/ mode=1 threads=6 interval=600 same=skip max=2.5 proxy= retries=4 from=list.txt urls=u1,u2";
+        QTest::newRow("defaults")
+            << QStringList{"http://h/a.pdf"}
+            << "folder=" + cwd
+                   + " mode=2 threads=3 interval=0 same=rename max=10 proxy= retries=0 from= urls=http://h/a.pdf";
+        QTest::newRow("everything") << QStringList{"--folder",   "/tmp/x",     "--mode",    "1",           "--threads",
+                                                   "6",          "--interval", "600",       "--same-name", "Skip",
+                                                   "--max-size", "2.5",        "--retries", "4",           "--from",
+                                                   "list.txt",   "u1",         "u2"}
+                                    << "folder=/tmp/x/ mode=1 threads=6 interval=600 same=skip max=2.5 proxy= "
+                                       "retries=4 from=list.txt urls=u1,u2";
         QTest::newRow("proxy implies mode 1, = form, relative folder")
             << QStringList{"--proxy=10.0.0.1:3128", "--folder=sub", "--same-name=overwrite", "u"}
-            << "folder=" + cwd + "sub/ mode=1 threads=3 interval=0 same=overwrite max=10 proxy=10.0.0.1:3128 retries=0 from= urls=u";
-        QTest::newRow("after --") << QStringList{"--", "--odd-url"}
-                                  << "folder=" + cwd
-                                         + " mode=2 threads=3 interval=0 same=rename max=10 proxy= retries=0 from= urls=--odd-url";
+            << "folder=" + cwd
+                   + "sub/ mode=1 threads=3 interval=0 same=overwrite max=10 proxy=10.0.0.1:3128 retries=0 from= "
+                     "urls=u";
+        QTest::newRow("after --")
+            << QStringList{"--", "--odd-url"}
+            << "folder=" + cwd
+                   + " mode=2 threads=3 interval=0 same=rename max=10 proxy= retries=0 from= urls=--odd-url";
     }
     void parsesItsOptions()
     {
@@ -133,17 +142,43 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("type");
-        QTest::newRow("bare URL") << "http://h/dir/Report%20One.pdf" << "http://h/dir/Report%20One.pdf" << "Report One" << "pdf";
-        QTest::newRow("query is not the name") << "http://h/get.php?id=3" << "http://h/get.php?id=3" << "get" << "php";
-        QTest::newRow("no extension") << "http://h/paper" << "http://h/paper" << "paper" << "";
-        QTest::newRow("folder URL") << "http://h.org/files/" << "http://h.org/files/" << "h.org" << "";
-        QTest::newRow("title line") << "A: title?\thttp://h/x.pdf\tPDF\r" << "http://h/x.pdf" << "A title" << "PDF";
-        QTest::newRow("title that cleans to nothing") << "??\thttp://h/x.pdf\thtm" << "http://h/x.pdf" << "x" << "htm";
-        QTest::newRow("title and URL only") << "Paper\thttp://h/y.pdf" << "http://h/y.pdf" << "Paper" << "pdf";
+        QTest::newRow("bare URL") << "http://h/dir/Report%20One.pdf"
+                                  << "http://h/dir/Report%20One.pdf"
+                                  << "Report One"
+                                  << "pdf";
+        QTest::newRow("query is not the name") << "http://h/get.php?id=3"
+                                               << "http://h/get.php?id=3"
+                                               << "get"
+                                               << "php";
+        QTest::newRow("no extension") << "http://h/paper"
+                                      << "http://h/paper"
+                                      << "paper"
+                                      << "";
+        QTest::newRow("folder URL") << "http://h.org/files/"
+                                    << "http://h.org/files/"
+                                    << "h.org"
+                                    << "";
+        QTest::newRow("title line") << "A: title?\thttp://h/x.pdf\tPDF\r"
+                                    << "http://h/x.pdf"
+                                    << "A title"
+                                    << "PDF";
+        QTest::newRow("title that cleans to nothing") << "??\thttp://h/x.pdf\thtm"
+                                                      << "http://h/x.pdf"
+                                                      << "x"
+                                                      << "htm";
+        QTest::newRow("title and URL only") << "Paper\thttp://h/y.pdf"
+                                            << "http://h/y.pdf"
+                                            << "Paper"
+                                            << "pdf";
         // Only letters and digits make a type; the rest stays in the name.
-        QTest::newRow("URL ending in no type") << "http://h/a.b%20c" << "http://h/a.b%20c" << "a.b c" << "";
+        QTest::newRow("URL ending in no type") << "http://h/a.b%20c"
+                                               << "http://h/a.b%20c"
+                                               << "a.b c"
+                                               << "";
         QTest::newRow("control characters in a URL name") << "http://h/a%1B%5D0%3Bt%07b.pdf"
-                                                          << "http://h/a%1B%5D0%3Bt%07b.pdf" << "a]0;tb" << "pdf";
+                                                          << "http://h/a%1B%5D0%3Bt%07b.pdf"
+                                                          << "a]0;tb"
+                                                          << "pdf";
     }
     void namesRowsFromUrlsAndLines()
     {
@@ -194,8 +229,9 @@ private slots:
         QVERIFY(ParseGetArguments({"--from", path, "http://h/3.pdf"}, options, error));
         QList<GetEntry> entries;
         QVERIFY(CollectGetEntries(options, entries, error));
-        QCOMPARE(entries, (QList<GetEntry>{{"http://h/1.pdf", "T1", "PDF"}, {"http://h/2.htm", "2", "htm"},
-                                           {"http://h/3.pdf", "3", "pdf"}}));
+        QCOMPARE(entries,
+                 (QList<GetEntry>{
+                     {"http://h/1.pdf", "T1", "PDF"}, {"http://h/2.htm", "2", "htm"}, {"http://h/3.pdf", "3", "pdf"}}));
 
         QVERIFY(ParseGetArguments({"--from", home.path() + "/missing.txt"}, options, error));
         QVERIFY(!CollectGetEntries(options, entries, error));
@@ -249,14 +285,13 @@ private slots:
         f.write(("A study: of things\t" + server.url("/two.pdf") + "\tPDF\n").constData());
         f.close();
 
-        const GetRun run = runGet(home.path(), save,
-                                  modeArgs + QStringList{"--from", list, server.urlString("/files/paper.pdf")});
+        const GetRun run =
+            runGet(home.path(), save, modeArgs + QStringList{"--from", list, server.urlString("/files/paper.pdf")});
         QCOMPARE(run.exitCode, 0);
         const QString size = QString::number(pdf.size());
-        QCOMPARE(run.rows, (QList<QStringList>{
-                               {"Finished", "A study of things", titledType, size, size, "100%",
-                                save + "/A study of things.pdf"},
-                               {"Finished", "paper", "pdf", size, size, "100%", save + "/paper.pdf"}}));
+        QCOMPARE(run.rows, (QList<QStringList>{{"Finished", "A study of things", titledType, size, size, "100%",
+                                                save + "/A study of things.pdf"},
+                                               {"Finished", "paper", "pdf", size, size, "100%", save + "/paper.pdf"}}));
         QCOMPARE(contents(save + "/paper.pdf"), pdf);
         // The type word "PDF" names the file ".pdf" in both modes.
         QCOMPARE(contents(save + "/A study of things.pdf"), pdf);
@@ -300,8 +335,8 @@ private slots:
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(server.requests.isEmpty());
 
-        writeList("up\t" + server.url("/blob.bin") + "\tbin\n" + "a" + QByteArray(1, '\t') + server.url("/a%2F..%2F..%2Fb.pdf")
-                  + "\n" + server.url("/t%1Bx%07.pdf") + "\n");
+        writeList("up\t" + server.url("/blob.bin") + "\tbin\n" + "a" + QByteArray(1, '\t')
+                  + server.url("/a%2F..%2F..%2Fb.pdf") + "\n" + server.url("/t%1Bx%07.pdf") + "\n");
         run = runGet(home.path(), save, modeArgs + QStringList{"--folder", save, "--from", list});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.rows.size(), 3);
@@ -389,8 +424,8 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("mine");
         old.close();
-        const GetRun run = runGet(home.path(), save,
-                                  {"--threads", "2", server.urlString("/ok.pdf"), "http://127.0.0.1:9/gone.pdf"});
+        const GetRun run =
+            runGet(home.path(), save, {"--threads", "2", server.urlString("/ok.pdf"), "http://127.0.0.1:9/gone.pdf"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.rows.size(), 2);
         // Renamed beside the file that was there; that one is untouched.
@@ -418,7 +453,8 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("MY OWN REPORT");
         old.close();
-        const GetRun run = runGet(home.path(), save, {"--mode", mode, "--retries", "1", "http://127.0.0.1:9/report.pdf"});
+        const GetRun run =
+            runGet(home.path(), save, {"--mode", mode, "--retries", "1", "http://127.0.0.1:9/report.pdf"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.rows.value(0).value(0), QString("Failed"));
         QCOMPARE(contents(save + "/report.pdf"), QByteArray("MY OWN REPORT"));
@@ -429,7 +465,8 @@ private slots:
     void anUncreatableFolderFailsWithoutWaiting()
     {
         TempHome home;
-        const GetRun run = runGet(home.path(), home.path(), {"--folder", home.path() + "/a/../b", "http://127.0.0.1:9/x.pdf"});
+        const GetRun run =
+            runGet(home.path(), home.path(), {"--folder", home.path() + "/a/../b", "http://127.0.0.1:9/x.pdf"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("文件夹名称有误！不能创建文件夹！"), run.err.constData());
         QCOMPARE(run.rows.value(0).value(0), QString("Failed"));
@@ -458,13 +495,13 @@ private slots:
         server.route("/b.pdf", slow);
         const QString save = home.folder("out");
         int seen = 0;
-        const GetRun run = runGet(home.path(), save, {server.urlString("/a.pdf"), server.urlString("/b.pdf")},
-                                  [&](QProcess &p) {
-                                      QObject::connect(&server, &HttpTestServer::requestReceived, &p, [&, pid = p.processId()] {
-                                          if (++seen == 2)
-                                              QTimer::singleShot(300, [pid, signalNumber] { ::kill(pid_t(pid), signalNumber); });
-                                      });
-                                  });
+        const GetRun run =
+            runGet(home.path(), save, {server.urlString("/a.pdf"), server.urlString("/b.pdf")}, [&](QProcess &p) {
+                QObject::connect(&server, &HttpTestServer::requestReceived, &p, [&, pid = p.processId()] {
+                    if (++seen == 2)
+                        QTimer::singleShot(300, [pid, signalNumber] { ::kill(pid_t(pid), signalNumber); });
+                });
+            });
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.rows.size(), 2);
         QCOMPARE(run.rows[0][0], QString("Failed"));
@@ -485,7 +522,8 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old!");
         old.close();
-        const GetRun run = runGet(home.path(), home.path(), {"--folder", save, "--same-name", "skip", server.urlString("/a.pdf")});
+        const GetRun run =
+            runGet(home.path(), home.path(), {"--folder", save, "--same-name", "skip", server.urlString("/a.pdf")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.rows, (QList<QStringList>{{"Finished", "a", "pdf", "4", "4", "已存在，跳过", save + "/a.pdf"}}));
         QCOMPARE(contents(save + "/a.pdf"), QByteArray("old!"));
@@ -499,8 +537,9 @@ private slots:
         QVERIFY(proxy.listen());
         proxy.route("/doc.pdf", ScriptedResponse::ok("%PDF-1.4 via proxy", "application/pdf"));
         const QString save = home.folder("out");
-        const GetRun run = runGet(home.path(), save,
-                                  {"--proxy", QString("127.0.0.1:%1").arg(proxy.port()), "http://example.invalid/doc.pdf"});
+        const GetRun run =
+            runGet(home.path(), save,
+                   {"--proxy", QString("127.0.0.1:%1").arg(proxy.port()), "http://example.invalid/doc.pdf"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.rows.value(0).value(0), QString("Finished"));
         QCOMPARE(contents(save + "/doc.pdf"), QByteArray("%PDF-1.4 via proxy"));
@@ -538,12 +577,12 @@ private slots:
                                               : ScriptedResponse::ok("%PDF-1.4 at last", "application/pdf");
         });
         const QString save = home.folder("out");
-        const GetRun run = runGet(home.path(), save,
-                                  {"--mode", "1", "--retries", QString::number(retries), server.urlString("/flaky.pdf")});
-        QVERIFY2(run.exitCode == exitCode, qPrintable(QString("exit %1, served %2, rows %3")
-                                                          .arg(run.exitCode)
-                                                          .arg(served)
-                                                          .arg(run.rows.value(0).join('|'))));
+        const GetRun run = runGet(
+            home.path(), save, {"--mode", "1", "--retries", QString::number(retries), server.urlString("/flaky.pdf")});
+        QVERIFY2(
+            run.exitCode == exitCode,
+            qPrintable(
+                QString("exit %1, served %2, rows %3").arg(run.exitCode).arg(served).arg(run.rows.value(0).join('|'))));
         QCOMPARE(run.rows.size(), 1);
         QCOMPARE(run.rows[0][0], QString(exitCode == 0 ? "Finished" : "Failed"));
         if (exitCode == 0)

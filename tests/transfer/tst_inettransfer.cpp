@@ -1,8 +1,8 @@
 #include "app/clock.h"
 #include "app/settings.h"
-#include "support/testfiles.h"
 #include "support/httptestserver.h"
 #include "support/messagerecorder.h"
+#include "support/testfiles.h"
 #include "support/testhome.h"
 #include "transfer/inettransfer.h"
 
@@ -87,7 +87,10 @@ class TestInetTransfer : public QObject {
     }
 
     QString saved(const QString &file) const { return folder + "/" + file; }
-    QStringList filesInFolder() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList filesInFolder() const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
 private slots:
     void init()
@@ -146,11 +149,13 @@ private slots:
     {
         QTest::addColumn<QString>("referer");
         QTest::addColumn<QString>("expected"); // "" = the site root of the URL
-        QTest::newRow("row without referer") << "" << "";
-        QTest::newRow("row referer") << "http://pages.example/list?p=2" << "http://pages.example/list?p=2";
+        QTest::newRow("row without referer") << ""
+                                             << "";
+        QTest::newRow("row referer") << "http://pages.example/list?p=2"
+                                     << "http://pages.example/list?p=2";
         // A line break in the row's text cannot start a header of its own.
         QTest::newRow("line break in the referer") << "http://pages.example/a\r\nX-Injected: 1"
-                                                    << "http://pages.example/a%0D%0AX-Injected:%201";
+                                                   << "http://pages.example/a%0D%0AX-Injected:%201";
     }
     void requestHeaders()
     {
@@ -521,11 +526,16 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("root");
-        QTest::newRow("path") << "https://www.example.org/pmc/a.pdf" << "https://www.example.org";
-        QTest::newRow("no path") << "http://www.example.org" << "http://www.example.org";
-        QTest::newRow("no scheme") << "www.example.org/a" << "www.example.org";
-        QTest::newRow("no scheme, early slash") << "ab/cd" << "ab/cd";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("path") << "https://www.example.org/pmc/a.pdf"
+                              << "https://www.example.org";
+        QTest::newRow("no path") << "http://www.example.org"
+                                 << "http://www.example.org";
+        QTest::newRow("no scheme") << "www.example.org/a"
+                                   << "www.example.org";
+        QTest::newRow("no scheme, early slash") << "ab/cd"
+                                                << "ab/cd";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void siteRoot()
     {
@@ -601,14 +611,14 @@ private slots:
         QTest::addColumn<QString>("newFile");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("percent");
-        QTest::newRow("skip: old file replaced") << int(DuplicateNamePolicy::Skip) << false << "paper.pdf"
-                                                 << int(Finished) << "100%";
-        QTest::newRow("overwrite: old file replaced") << int(DuplicateNamePolicy::Overwrite) << false
-                                                      << "paper.pdf" << int(Finished) << "100%";
-        QTest::newRow("rename: numbered name") << int(DuplicateNamePolicy::Rename) << false << "paper[001].pdf"
-                                               << int(Finished) << "100%";
-        QTest::newRow("overwrite: cannot replace") << int(DuplicateNamePolicy::Overwrite) << true << ""
-                                                   << int(Failed) << "无法替换";
+        QTest::newRow("skip: old file replaced")
+            << int(DuplicateNamePolicy::Skip) << false << "paper.pdf" << int(Finished) << "100%";
+        QTest::newRow("overwrite: old file replaced")
+            << int(DuplicateNamePolicy::Overwrite) << false << "paper.pdf" << int(Finished) << "100%";
+        QTest::newRow("rename: numbered name")
+            << int(DuplicateNamePolicy::Rename) << false << "paper[001].pdf" << int(Finished) << "100%";
+        QTest::newRow("overwrite: cannot replace")
+            << int(DuplicateNamePolicy::Overwrite) << true << "" << int(Failed) << "无法替换";
     }
     void sameName()
     {
@@ -668,12 +678,14 @@ private slots:
         QTest::addColumn<QString>("initialType");
         QTest::addColumn<QString>("type");
         const QByteArray page = "<html><head><title>t</title></head><body>x</body></html>";
-        QTest::newRow("content type") << QByteArray("application/pdf") << QByteArray() << PdfBody << "xxx" << "pdf";
+        QTest::newRow("content type") << QByteArray("application/pdf") << QByteArray() << PdfBody << "xxx"
+                                      << "pdf";
         QTest::newRow("disposition") << QByteArray("application/octet-stream")
                                      << QByteArray("attachment; filename=\"paper.PDF\"") << PdfBody << "xxx"
                                      << "PDF";
-        QTest::newRow("nothing usable keeps the type") << QByteArray("application/octet-stream") << QByteArray()
-                                                       << PdfBody << "pdf" << "pdf";
+        QTest::newRow("nothing usable keeps the type")
+            << QByteArray("application/octet-stream") << QByteArray() << PdfBody << "pdf"
+            << "pdf";
         // "html" from the header; the content then shows "htm".
         QTest::newRow("web page") << QByteArray("text/html; charset=utf-8") << QByteArray() << page << "xxx"
                                   << "htm";

@@ -1,8 +1,8 @@
 #include "app/clock.h"
 #include "app/settings.h"
 #include "queue/downloadsession.h"
-#include "support/testfiles.h"
 #include "support/httptestserver.h"
+#include "support/testfiles.h"
 #include "support/testhome.h"
 #include "transfer/downloader.h"
 #include "transfer/multithreaddownload.h"
@@ -67,7 +67,10 @@ struct Fixture {
     QString fileOf(const ItemRef &row) const { return ItemFilePath(*row); }
 };
 
-QStringList progressOf(const ItemRef &row) { return {row->size, row->received, row->percent}; }
+QStringList progressOf(const ItemRef &row)
+{
+    return {row->size, row->received, row->percent};
+}
 } // namespace
 
 class TestMultiThreadDownload : public QObject {
@@ -143,7 +146,8 @@ private slots:
         QTest::newRow("completion short of its total")
             << "short" << QStringList{"100", "40", "40%"} << QByteArray("<missing>") << QList<int>{};
         QTest::newRow("nothing came") << "empty" << QStringList{"", "", ""} << QByteArray("<missing>") << QList<int>{};
-        QTest::newRow("stall of 300 s") << "stall" << QStringList{"", "", ""} << QByteArray("<missing>") << QList<int>{};
+        QTest::newRow("stall of 300 s") << "stall" << QStringList{"", "", ""} << QByteArray("<missing>")
+                                        << QList<int>{};
         QTest::newRow("body cannot be written")
             << "unwritable" << QStringList{"", "", ""} << QByteArray("<missing>") << QList<int>{};
     }
@@ -225,8 +229,8 @@ private slots:
             rows << f.add(path, "slow" + QString::number(i), "pdf");
             m.多线程下载(i, i, rows.last()->key, f.fileOf(rows.last()));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!rows[0]->received.isEmpty() && !rows[1]->received.isEmpty()
-                                     && !rows[2]->received.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !rows[0]->received.isEmpty() && !rows[1]->received.isEmpty() && !rows[2]->received.isEmpty(), 10000);
         m.UnloadAllSlots();
         QCOMPARE(m.CountTransferSlots(), 1);
         QList<QStringList> before;

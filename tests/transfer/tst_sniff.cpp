@@ -35,20 +35,27 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err"); // exact text, or "usage" for a usage message
-        QTest::newRow("known and unknown types") << QStringList{"a.bin", "notes.txt"} << 0
-                                                 << "pdf\ta.bin\n-\tnotes.txt\n" << "";
-        QTest::newRow("missing file among others") << QStringList{"a.bin", "gone.pdf", "文献.dat"} << 1
-                                                   << QStringLiteral("pdf\ta.bin\npng\t文献.dat\n")
-                                                   << "velmora sniff: gone.pdf: no such file\n";
+        QTest::newRow("known and unknown types")
+            << QStringList{"a.bin", "notes.txt"} << 0 << "pdf\ta.bin\n-\tnotes.txt\n"
+            << "";
+        QTest::newRow("missing file among others")
+            << QStringList{"a.bin", "gone.pdf", "文献.dat"} << 1 << QStringLiteral("pdf\ta.bin\npng\t文献.dat\n")
+            << "velmora sniff: gone.pdf: no such file\n";
         QTest::newRow("folder is not a file") << QStringList{"sub"} << 1 << ""
                                               << "velmora sniff: sub: no such file\n";
-        QTest::newRow("separator") << QStringList{"--", "-dash.bin"} << 0 << "pdf\t-dash.bin\n" << "";
+        QTest::newRow("separator") << QStringList{"--", "-dash.bin"} << 0 << "pdf\t-dash.bin\n"
+                                   << "";
         // Names that look like options of the toolkit reach the command too.
-        QTest::newRow("toolkit option as a name") << QStringList{"--", "-reverse"} << 0 << "pdf\t-reverse\n" << "";
-        QTest::newRow("no files") << QStringList() << 2 << "" << "usage";
-        QTest::newRow("only the separator") << QStringList{"--"} << 2 << "" << "usage";
-        QTest::newRow("unknown option") << QStringList{"-x", "a.bin"} << 2 << "" << "usage";
-        QTest::newRow("unknown long option") << QStringList{"a.bin", "--all"} << 2 << "" << "usage";
+        QTest::newRow("toolkit option as a name") << QStringList{"--", "-reverse"} << 0 << "pdf\t-reverse\n"
+                                                  << "";
+        QTest::newRow("no files") << QStringList() << 2 << ""
+                                  << "usage";
+        QTest::newRow("only the separator") << QStringList{"--"} << 2 << ""
+                                            << "usage";
+        QTest::newRow("unknown option") << QStringList{"-x", "a.bin"} << 2 << ""
+                                        << "usage";
+        QTest::newRow("unknown long option") << QStringList{"a.bin", "--all"} << 2 << ""
+                                             << "usage";
     }
     void run()
     {

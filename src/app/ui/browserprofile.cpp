@@ -51,7 +51,8 @@ void WarmUpBrowserEngine(std::function<void()> done)
     // A program that ends before the page has loaded lets it go before the
     // profile it belongs to.
     const QPointer<QWebEnginePage> alive(page);
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, page, [alive] { delete alive.data(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, page,
+                     [alive] { delete alive.data(); });
     QObject::connect(page, &QWebEnginePage::loadFinished, page, [page, done] {
         StartupProbeMark("warm");
         // The engine is running now; the page is not needed any more. Never

@@ -23,7 +23,10 @@ fCover::Hooks &installedHooks()
 }
 
 // Stored layout values are twips, 15 to the pixel.
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips)
+{
+    return twips / 15;
+}
 
 // Around the picture: a little to its right, and a strip below it for the
 // version texts and the two buttons.
@@ -39,11 +42,16 @@ W *named(W *widget, const char *name)
 
 } // namespace
 
-void fCover::setHooks(Hooks hooks) { installedHooks() = std::move(hooks); }
-const fCover::Hooks &fCover::hooks() { return installedHooks(); }
+void fCover::setHooks(Hooks hooks)
+{
+    installedHooks() = std::move(hooks);
+}
+const fCover::Hooks &fCover::hooks()
+{
+    return installedHooks();
+}
 
-fCover::fCover(QWidget *parent)
-    : QWidget(parent)
+fCover::fCover(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fCover"));
     setWindowTitle(Msg::AppTitle);
@@ -53,7 +61,8 @@ fCover::fCover(QWidget *parent)
     Image1->setScaledContents(false);
 
     // The notice sits on the picture's dark lower edge.
-    Label2 = named(new QLabel(QStringLiteral("(该软件仅用于科研人员辅助少量下载；请不要恶意下载和大量下载！)"), this), "Label2");
+    Label2 = named(new QLabel(QStringLiteral("(该软件仅用于科研人员辅助少量下载；请不要恶意下载和大量下载！)"), this),
+                   "Label2");
     Label2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     Label3 = named(new QLabel(QStringLiteral("版本："), this), "Label3");
     Label1 = named(new QLabel(QStringLiteral("最新版本："), this), "Label1");
@@ -106,7 +115,8 @@ void fCover::load()
     SetBrowserEmulation(QStringLiteral("IE10"), true);
     // A stored limit that is not a usable number leaves the default.
     double limit = SettingDefaults::MaxFileSizeMB;
-    if (ReadSettingDouble(SettingKeys::Settings, SettingKeys::MaxFileSize, SettingDefaults::MaxFileSizeMB, limit) && limit > 0)
+    if (ReadSettingDouble(SettingKeys::Settings, SettingKeys::MaxFileSize, SettingDefaults::MaxFileSizeMB, limit)
+        && limit > 0)
         Program().MaxFileSizeMB = limit;
 
     Timer1->start();

@@ -20,8 +20,8 @@ public:
     // What the executable plugs in. The search window lives in a folder
     // above this one, so the executable hands over a factory for it.
     struct Hooks {
-        std::function<QWidget *()> searchWindow; // a new, not yet shown search window
-        std::function<void()> warmUp;            // runs once, just after the window is first shown
+        std::function<QWidget *()> searchWindow;   // a new, not yet shown search window
+        std::function<void()> warmUp;              // runs once, just after the window is first shown
         std::function<void(fCover &)> updateCheck; // the update check, started by Timer1
     };
     static void setHooks(Hooks hooks);
@@ -43,10 +43,10 @@ public:
     static QString versionCaption(const QString &version);
 
     QLabel *Image1 = nullptr;
-    QLabel *Label2 = nullptr; // the fair-use notice
-    QLabel *Label3 = nullptr; // "版本:1.8.1225"
-    QLabel *Label1 = nullptr; // "最新版本：", filled by the update check
-    QLabel *Label4 = nullptr; // "正在加载组件，请稍候..." while loading
+    QLabel *Label2 = nullptr;        // the fair-use notice
+    QLabel *Label3 = nullptr;        // "版本:1.8.1225"
+    QLabel *Label1 = nullptr;        // "最新版本：", filled by the update check
+    QLabel *Label4 = nullptr;        // "正在加载组件，请稍候..." while loading
     QPushButton *Command1 = nullptr; // "文献检索下载"
     QPushButton *Command3 = nullptr; // "退出软件"
     QTimer *Timer1 = nullptr;        // one shot, 100 ms after loading

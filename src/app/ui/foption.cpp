@@ -2,8 +2,8 @@
 
 #include "app/messages.h"
 #include "app/settings.h"
-#include "app/utilities.h"
 #include "app/ui/windowhelpers.h"
+#include "app/utilities.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,8 +66,7 @@ bool isPort(const QString &text)
 
 } // namespace
 
-fOption::fOption(QWidget *parent)
-    : QDialog(parent)
+fOption::fOption(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fOption"));
     setModal(true);

@@ -26,15 +26,11 @@ QWidget *owner()
 bool showBox(Msg::Kind kind, const QString &text)
 {
     switch (kind) {
-    case Msg::Kind::Error:
-        QMessageBox::critical(owner(), Msg::AppTitle, text);
-        return false;
-    case Msg::Kind::Information:
-        QMessageBox::information(owner(), Msg::AppTitle, text);
-        return false;
+    case Msg::Kind::Error: QMessageBox::critical(owner(), Msg::AppTitle, text); return false;
+    case Msg::Kind::Information: QMessageBox::information(owner(), Msg::AppTitle, text); return false;
     case Msg::Kind::Question:
         return QMessageBox::question(owner(), Msg::AppTitle, text, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+               == QMessageBox::Yes;
     }
     return false;
 }
@@ -54,6 +50,9 @@ void install()
     Shell::setOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
 
-void setParent(QWidget *parent) { g_parent = parent; }
+void setParent(QWidget *parent)
+{
+    g_parent = parent;
+}
 
 } // namespace MessageBoxes

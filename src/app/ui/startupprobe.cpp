@@ -15,14 +15,15 @@
 
 namespace {
 
-bool probeOn() { return !qEnvironmentVariableIsEmpty("VELMORA_STARTUP_PROBE"); }
+bool probeOn()
+{
+    return !qEnvironmentVariableIsEmpty("VELMORA_STARTUP_PROBE");
+}
 
 // Calls then() once, when window's native window is first exposed.
 class ExposeWatch : public QObject {
 public:
-    ExposeWatch(QWidget *window, std::function<void()> then)
-        : QObject(window)
-        , m_then(std::move(then))
+    ExposeWatch(QWidget *window, std::function<void()> then) : QObject(window), m_then(std::move(then))
     {
         window->winId(); // make the native window, so it can be watched before showing
         window->windowHandle()->installEventFilter(this);
@@ -36,6 +37,7 @@ public:
         }
         return false;
     }
+
 private:
     std::function<void()> m_then;
 };
@@ -46,8 +48,9 @@ void StartupProbeMark(const char *event)
 {
     if (!probeOn())
         return;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     std::printf("%s %lld\n", event, static_cast<long long>(ns));
     std::fflush(stdout);
 }

@@ -21,9 +21,7 @@ QList<QPointer<QWidget>> workWindows()
 } // namespace
 
 WindowFlow::WindowFlow(QWidget *cover, std::function<QWidget *()> searchFactory)
-    : QObject(cover)
-    , m_cover(cover)
-    , m_searchFactory(std::move(searchFactory))
+    : QObject(cover), m_cover(cover), m_searchFactory(std::move(searchFactory))
 {
     // The start window is hidden, not closed, while the work windows are
     // open: without this, closing the last work window would end the

@@ -57,4 +57,3 @@ void AutoSizeListColumns(QAbstractItemView *list, int mode)
     for (int column = 1; column <= count; ++column)
         AutoSizeListColumn(list, column, mode);
 }
-

@@ -10,4 +10,3 @@ bool IsFormLoaded(const QString &name);
 // wider of header and contents, -1: contents, 0 or more: that many pixels.
 void AutoSizeListColumn(QAbstractItemView *list, int column, int mode);
 void AutoSizeListColumns(QAbstractItemView *list, int mode);
-

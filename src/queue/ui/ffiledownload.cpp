@@ -1,17 +1,17 @@
 #include "queue/ui/ffiledownload.h"
 
 #include "app/clock.h"
-#include "app/ui/foption.h"
-#include "app/ui/layout.h"
 #include "app/messages.h"
 #include "app/settings.h"
-#include "app/utilities.h"
+#include "app/ui/foption.h"
+#include "app/ui/layout.h"
 #include "app/ui/windowhelpers.h"
+#include "app/utilities.h"
+#include "queue/listcommands.h"
+#include "queue/scheduler.h"
 #include "queue/ui/folderhistory.h"
 #include "queue/ui/noticeplayer.h"
 #include "queue/ui/stateicons.h"
-#include "queue/listcommands.h"
-#include "queue/scheduler.h"
 #include "transfer/transferadapters.h"
 #include "transfer/ui/browserfetch.h"
 
@@ -46,7 +46,10 @@ W *named(W *widget, const char *name)
 }
 
 // Twips of the window's layout rules, in pixels.
-constexpr int px(int twips) { return twips / TwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return twips / TwipsPerPixel;
+}
 
 // The download list's row height in pixels, which its stripes follow.
 constexpr int ListRowHeight = 17;
@@ -62,8 +65,7 @@ const QStringList RedownloadChoices = {
 
 } // namespace
 
-fFileDownload::fFileDownload(QWidget *parent)
-    : QMainWindow(parent)
+fFileDownload::fFileDownload(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fFileDownload"));
     InstallStateIcons();
@@ -109,8 +111,14 @@ fFileDownload::~fFileDownload()
     ListView3->setModel(nullptr);
 }
 
-InetTransfer &fFileDownload::inet() { return m_transfers->inet; }
-MultiThreadDownload &fFileDownload::multi() { return m_transfers->transferSlots; }
+InetTransfer &fFileDownload::inet()
+{
+    return m_transfers->inet;
+}
+MultiThreadDownload &fFileDownload::multi()
+{
+    return m_transfers->transferSlots;
+}
 
 void fFileDownload::buildControls()
 {
@@ -221,9 +229,8 @@ void fFileDownload::buildControls()
         if (panel >= 1 && panel <= 4)
             Panel[panel]->setText(text);
     });
-    connect(&m_session, &DownloadSession::locateRequested, this, [this](int row) {
-        ListView3->scrollTo(m_session.list().index(row, 0));
-    });
+    connect(&m_session, &DownloadSession::locateRequested, this,
+            [this](int row) { ListView3->scrollTo(m_session.list().index(row, 0)); });
     connect(&m_session.list(), &DownloadList::countChanged, this, &fFileDownload::updateCountLabel);
 
     // The same-name choice is read at the moment of each decision.
@@ -272,16 +279,17 @@ void fFileDownload::buildMenus()
     addCommand(again, QStringLiteral("menu重新下载选中项"), QStringLiteral("选中项"),
                [this, &c] { c.RedownloadSelected(selectedRows()); });
     addCommand(again, QStringLiteral("menu重新下载出错项"), QStringLiteral("出错项"), [&c] { c.RedownloadFailed(); });
-    addCommand(again, QStringLiteral("menu重新下载文件类型为HTM和HTML项"), QStringLiteral("网页类型文件(HTM/HTML/xml)项"),
-               [&c] { c.RedownloadWebPages(); });
+    addCommand(again, QStringLiteral("menu重新下载文件类型为HTM和HTML项"),
+               QStringLiteral("网页类型文件(HTM/HTML/xml)项"), [&c] { c.RedownloadWebPages(); });
     addCommand(again, QStringLiteral("menu重新下载出错项和网页项"), QStringLiteral("重新下载出错项和网页类型文件项"),
                [&c] { c.RedownloadFailedAndWebPages(); });
-    addCommand(again, QStringLiteral("menu重新下载文件大小小于指定数字的项"), QStringLiteral("文件大小小于指定数字的项"),
-               [&c] { c.RedownloadSmallerThan(); });
+    addCommand(again, QStringLiteral("menu重新下载文件大小小于指定数字的项"),
+               QStringLiteral("文件大小小于指定数字的项"), [&c] { c.RedownloadSmallerThan(); });
     m->addSeparator();
 
     QMenu *clear = addSubmenu(m, QStringLiteral("menu清除"), QStringLiteral("清除"));
-    addCommand(clear, QStringLiteral("menu清除选中项"), QStringLiteral("选中项"), [this, &c] { c.ClearSelected(selectedRows()); });
+    addCommand(clear, QStringLiteral("menu清除选中项"), QStringLiteral("选中项"),
+               [this, &c] { c.ClearSelected(selectedRows()); });
     addCommand(clear, QStringLiteral("menu清除全部出错项"), QStringLiteral("全部出错项"), [&c] { c.ClearFailed(); });
     addCommand(clear, QStringLiteral("menu清除完成项"), QStringLiteral("完成项"), [&c] { c.ClearFinished(); });
     addCommand(m, QStringLiteral("menu清空"), QStringLiteral("清空"), [&c] { c.EmptyList(); });
@@ -320,7 +328,8 @@ void fFileDownload::buildMenus()
         fOption dialog(this);
         dialog.exec();
     });
-    QAction *locate = addCommand(menuTools, QStringLiteral("menu自动定位到下载项"), QStringLiteral("自动定位到下载项"), {});
+    QAction *locate =
+        addCommand(menuTools, QStringLiteral("menu自动定位到下载项"), QStringLiteral("自动定位到下载项"), {});
     locate->setCheckable(true);
     locate->setChecked(false);
     connect(locate, &QAction::toggled, this, [this](bool on) { m_session.autoLocate = on; });
@@ -394,8 +403,10 @@ void fFileDownload::load()
     Combo1->setCurrentIndex(0);
     if (mode == 2) {
         bool ok = false;
-        const int stored = GetSetting(SettingKeys::Download, SettingKeys::Threads,
-                                      QString::number(SettingDefaults::Threads)).trimmed().toInt(&ok);
+        const int stored =
+            GetSetting(SettingKeys::Download, SettingKeys::Threads, QString::number(SettingDefaults::Threads))
+                .trimmed()
+                .toInt(&ok);
         // A position that is not a number or not in the box leaves it at "1".
         if (ok && stored >= 0 && stored < Combo1->count())
             Combo1->setCurrentIndex(stored);
@@ -404,7 +415,9 @@ void fFileDownload::load()
 
     const DuplicateNamePolicy policy = DuplicateNamePolicyFromCaption(
         GetSetting(SettingKeys::PatentDownload, SettingKeys::DuplicateFileName, SettingDefaults::DuplicateFileName));
-    (policy == DuplicateNamePolicy::Skip ? Option1 : policy == DuplicateNamePolicy::Overwrite ? Option2 : Option3)
+    (policy == DuplicateNamePolicy::Skip        ? Option1
+     : policy == DuplicateNamePolicy::Overwrite ? Option2
+                                                : Option3)
         ->setChecked(true);
     m_session.sameName = policy;
 
@@ -422,7 +435,10 @@ void fFileDownload::load()
     m_scheduler->startSupervisor();
 }
 
-void fFileDownload::updateCountLabel() { Label1->setText(CountLabelText(m_session.list())); }
+void fFileDownload::updateCountLabel()
+{
+    Label1->setText(CountLabelText(m_session.list()));
+}
 
 QList<int> fFileDownload::selectedRows() const
 {

@@ -60,28 +60,28 @@ public:
 
     // Controls, under the names the rest of the program and the tests use.
     QTreeView *ListView3 = nullptr;
-    QLabel *Label1 = nullptr; // "N条"
-    QWidget *Picture3 = nullptr; // option panel
+    QLabel *Label1 = nullptr;         // "N条"
+    QWidget *Picture3 = nullptr;      // option panel
     QPushButton *Command4 = nullptr;  // "开始下载"
     QPushButton *Command31 = nullptr; // "停止下载"
     QPushButton *Command26 = nullptr; // "切换"
     QPushButton *Command1 = nullptr;  // "网页登录"
-    QLabel *Label7 = nullptr;  // "下载方式：N"
-    QComboBox *Combo1 = nullptr; // threads "1".."6"
-    QComboBox *Combo2 = nullptr; // interval "0".."600"
-    QCheckBox *Check3 = nullptr; // "自动重新下载："
-    QComboBox *Combo4 = nullptr; // its three choices
-    QCheckBox *Check4 = nullptr; // automatic start
-    QCheckBox *Check5 = nullptr; // error stop
-    QCheckBox *Check6 = nullptr; // "声音提示"
-    QLabel *Shape1 = nullptr;    // indicator while the scheduler runs
-    QRadioButton *Option1 = nullptr; // "跳过"
-    QRadioButton *Option2 = nullptr; // "覆盖"
-    QRadioButton *Option3 = nullptr; // "重命名"
+    QLabel *Label7 = nullptr;         // "下载方式：N"
+    QComboBox *Combo1 = nullptr;      // threads "1".."6"
+    QComboBox *Combo2 = nullptr;      // interval "0".."600"
+    QCheckBox *Check3 = nullptr;      // "自动重新下载："
+    QComboBox *Combo4 = nullptr;      // its three choices
+    QCheckBox *Check4 = nullptr;      // automatic start
+    QCheckBox *Check5 = nullptr;      // error stop
+    QCheckBox *Check6 = nullptr;      // "声音提示"
+    QLabel *Shape1 = nullptr;         // indicator while the scheduler runs
+    QRadioButton *Option1 = nullptr;  // "跳过"
+    QRadioButton *Option2 = nullptr;  // "覆盖"
+    QRadioButton *Option3 = nullptr;  // "重命名"
     QStatusBar *StatusBar1 = nullptr;
     std::array<QLabel *, 5> Panel{}; // panels 1..4 (0 unused)
-    QMenu *menuList = nullptr;  // "列表操作(&D)", menu bar and pop-up
-    QMenu *menuTools = nullptr; // "工具(&T)"
+    QMenu *menuList = nullptr;       // "列表操作(&D)", menu bar and pop-up
+    QMenu *menuTools = nullptr;      // "工具(&T)"
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -33,8 +33,7 @@ QStringList itemsOf(const QComboBox *box)
 
 } // namespace
 
-fSeleFileSavePath::fSeleFileSavePath(QWidget *owner)
-    : QDialog(owner)
+fSeleFileSavePath::fSeleFileSavePath(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("fSeleFileSavePath"));
     chooseFolder = [this](const QString &start) {

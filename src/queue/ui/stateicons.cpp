@@ -16,7 +16,8 @@ QIcon stateIcon(ItemState s)
         return {};
     QIcon &icon = icons[s];
     if (icon.isNull()) {
-        static const QColor colours[5] = {{}, {0x9e, 0x9e, 0x9e}, {0x1e, 0x88, 0xe5}, {0x43, 0xa0, 0x47}, {0xe5, 0x39, 0x35}};
+        static const QColor colours[5] = {
+            {}, {0x9e, 0x9e, 0x9e}, {0x1e, 0x88, 0xe5}, {0x43, 0xa0, 0x47}, {0xe5, 0x39, 0x35}};
         QPixmap pm(16, 16);
         pm.fill(Qt::transparent);
         QPainter p(&pm);

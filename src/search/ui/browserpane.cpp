@@ -8,7 +8,9 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 
-BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(BrowserProfile(), parent) {}
+BrowserPage::BrowserPage(QObject *parent) : QWebEnginePage(BrowserProfile(), parent)
+{
+}
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
@@ -78,7 +80,10 @@ bool BrowserPane::GoForward()
     return true;
 }
 
-void BrowserPane::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+void BrowserPane::Refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
 
 void BrowserPane::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
@@ -87,8 +92,9 @@ void BrowserPane::onLoadingChanged(const QWebEngineLoadingInfo &info)
         return;
     }
     m_busy = false;
-    m_lastLoadFailed = (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage())
-                       || (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400);
+    m_lastLoadFailed =
+        (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage())
+        || (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= 400);
     emit DocumentComplete(info.url());
     emit documentComplete();
 }

@@ -42,7 +42,10 @@ W *named(W *widget, const char *name)
     return widget;
 }
 
-int px(int twips) { return qRound(twips / double(TwipsPerPixel)); }
+int px(int twips)
+{
+    return qRound(twips / double(TwipsPerPixel));
+}
 
 // Our own site's host names: its pages need no status bar.
 const QStringList OwnDomains{QStringLiteral("velmora.org"), QStringLiteral("velmora.net")};
@@ -51,9 +54,18 @@ const QString RunningStyleName = QStringLiteral("running");
 
 } // namespace
 
-QUrl fWebSearch::homeUrl() { return g_homeUrl; }
-void fWebSearch::setHomeUrl(const QUrl &url) { g_homeUrl = url; }
-QString fWebSearch::designedCaption() { return QStringLiteral("NCBI数据检索分析"); }
+QUrl fWebSearch::homeUrl()
+{
+    return g_homeUrl;
+}
+void fWebSearch::setHomeUrl(const QUrl &url)
+{
+    g_homeUrl = url;
+}
+QString fWebSearch::designedCaption()
+{
+    return QStringLiteral("NCBI数据检索分析");
+}
 
 bool fWebSearch::isOwnSite(const QUrl &url)
 {
@@ -64,8 +76,7 @@ bool fWebSearch::isOwnSite(const QUrl &url)
     return false;
 }
 
-fWebSearch::fWebSearch(QWidget *parent)
-    : QMainWindow(parent)
+fWebSearch::fWebSearch(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fWebSearch"));
     m_browser = new BrowserPane(this);
@@ -81,10 +92,22 @@ fWebSearch::fWebSearch(QWidget *parent)
 
 fWebSearch::~fWebSearch() = default;
 
-HarvestList &fWebSearch::list() const { return harvestPanel->list(); }
-bool fWebSearch::PageLoading() const { return m_paging->pageLoading(); }
-bool fWebSearch::StopPaging() const { return m_paging->stopPaging(); }
-bool fWebSearch::StopAnalysis() const { return m_analysis->stopAnalysis(); }
+HarvestList &fWebSearch::list() const
+{
+    return harvestPanel->list();
+}
+bool fWebSearch::PageLoading() const
+{
+    return m_paging->pageLoading();
+}
+bool fWebSearch::StopPaging() const
+{
+    return m_paging->stopPaging();
+}
+bool fWebSearch::StopAnalysis() const
+{
+    return m_analysis->stopAnalysis();
+}
 
 void fWebSearch::buildPanes()
 {
@@ -199,7 +222,8 @@ void fWebSearch::buildMenus()
     menu浏览 = makeMenu("menu浏览", QStringLiteral("浏览(&B)"));
     addCommand(menu浏览, QStringLiteral("menu打开NCBI查询首页"), QStringLiteral("打开NCBI查询首页"),
                [this] { 打开NCBI查询首页(); });
-    addCommand(menu浏览, QStringLiteral("menu打开指定网址"), QStringLiteral("打开指定网址..."), [this] { 打开指定网址(); });
+    addCommand(menu浏览, QStringLiteral("menu打开指定网址"), QStringLiteral("打开指定网址..."),
+               [this] { 打开指定网址(); });
     menu浏览->addSeparator();
     addCommand(menu浏览, QStringLiteral("menu后退"), QStringLiteral("后退"), [this] { 后退(); });
     addCommand(menu浏览, QStringLiteral("menu前进"), QStringLiteral("前进"), [this] { 前进(); });
@@ -289,9 +313,7 @@ void fWebSearch::showPagingState(bool running)
 void fWebSearch::bindAnalysis()
 {
     m_analysis->chooseSaveLocation = [this] { return fSeleFileSavePath::Run(this); };
-    m_analysis->isSelected = [this](int row) {
-        return ListView1->selectionModel()->isRowSelected(row, QModelIndex());
-    };
+    m_analysis->isSelected = [this](int row) { return ListView1->selectionModel()->isRowSelected(row, QModelIndex()); };
     m_analysis->handOff = [](const QString &url, const QString &title, const QString &type) {
         return 加入下载列表(url, title, type);
     };
@@ -362,10 +384,19 @@ void fWebSearch::打开指定网址()
         m_browser->Navigate(answer);
 }
 
-void fWebSearch::后退() { m_browser->GoBack(); }
-void fWebSearch::前进() { m_browser->GoForward(); }
+void fWebSearch::后退()
+{
+    m_browser->GoBack();
+}
+void fWebSearch::前进()
+{
+    m_browser->GoForward();
+}
 
-int fWebSearch::splitterTop() const { return PicBar->y(); }
+int fWebSearch::splitterTop() const
+{
+    return PicBar->y();
+}
 
 void fWebSearch::layoutWindow()
 {
@@ -441,8 +472,7 @@ bool fWebSearch::eventFilter(QObject *watched, QEvent *event)
                 layoutListPane();
             }
             return true;
-        default:
-            break;
+        default: break;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -74,10 +74,10 @@ public:
     QWidget *PicBar = nullptr;
     QWidget *PicPanList = nullptr;
     HarvestPanel *harvestPanel = nullptr;
-    QTreeView *ListView1 = nullptr; // the harvest panel's list
-    QLabel *Label1 = nullptr;       // its count
-    QLabel *Label2 = nullptr;       // "待下载列表："
-    QLabel *Label3 = nullptr;       // "（建议采用下载方式2）"
+    QTreeView *ListView1 = nullptr;  // the harvest panel's list
+    QLabel *Label1 = nullptr;        // its count
+    QLabel *Label2 = nullptr;        // "待下载列表："
+    QLabel *Label3 = nullptr;        // "（建议采用下载方式2）"
     QPushButton *Command2 = nullptr; // "分析下载"
     QPushButton *Command4 = nullptr; // "加入全部到列表" / "停止加入全部"
     QPushButton *Command7 = nullptr; // "导出数据..."

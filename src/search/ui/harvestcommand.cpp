@@ -43,7 +43,8 @@ public:
 
 QUrl pageUrl(const QString &page)
 {
-    static const QRegularExpression withScheme(QStringLiteral("^(https?|file):"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression withScheme(QStringLiteral("^(https?|file):"),
+                                               QRegularExpression::CaseInsensitiveOption);
     if (withScheme.match(page).hasMatch())
         return QUrl(page);
     return QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath());
@@ -88,18 +89,20 @@ bool loadPage(BrowserPane &pane, const QUrl &url)
         const QPointer<QEventLoop> alive(&loop);
         pane.page()->runJavaScript(QStringLiteral("window.__velmoraShownBefore ? 'before' : document.readyState"),
                                    QWebEngineScript::ApplicationWorld, [&, alive](const QVariant &v) {
-            if (!alive || parsed)
-                return;
-            const QString state = v.toString();
-            if (state == QLatin1String("interactive") || state == QLatin1String("complete")) {
-                parsed = true;
-                parsedAt = Now();
-            }
-        });
+                                       if (!alive || parsed)
+                                           return;
+                                       const QString state = v.toString();
+                                       if (state == QLatin1String("interactive")
+                                           || state == QLatin1String("complete")) {
+                                           parsed = true;
+                                           parsedAt = Now();
+                                       }
+                                   });
     });
     // Marks the document shown now, so that an answer from it is not taken
     // for the new page's (each document has its own script globals).
-    pane.page()->runJavaScript(QStringLiteral("window.__velmoraShownBefore = true"), QWebEngineScript::ApplicationWorld);
+    pane.page()->runJavaScript(QStringLiteral("window.__velmoraShownBefore = true"),
+                               QWebEngineScript::ApplicationWorld);
     poll.start();
     pane.Navigate(url);
     loop.exec();
@@ -177,7 +180,9 @@ bool ParseHarvestArguments(const QStringList &args, HarvestOptions &options, QSt
             options.pages = true;
         } else if (arg == QLatin1String("--delay")) {
             if (!DigitsNumber(value, 0, 120, options.delaySeconds)) {
-                error = QStringLiteral("velmora harvest: --delay must be a whole number of seconds from 0 to 120, not '%1'").arg(value);
+                error =
+                    QStringLiteral("velmora harvest: --delay must be a whole number of seconds from 0 to 120, not '%1'")
+                        .arg(value);
                 return false;
             }
         } else {

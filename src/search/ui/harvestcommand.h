@@ -11,11 +11,11 @@
 int runHarvestCommand(const QStringList &args);
 
 struct HarvestOptions {
-    bool allTypes = false;   // untick "仅下载PDF文件"
-    bool pages = false;      // the paging run from each page
-    int delaySeconds = 2;    // pause between pages of the run
-    QString exportFile;      // also write the harvest export there
-    QStringList pageArgs;    // file paths or http, https and file URLs
+    bool allTypes = false; // untick "仅下载PDF文件"
+    bool pages = false;    // the paging run from each page
+    int delaySeconds = 2;  // pause between pages of the run
+    QString exportFile;    // also write the harvest export there
+    QStringList pageArgs;  // file paths or http, https and file URLs
     bool help = false;
 };
 

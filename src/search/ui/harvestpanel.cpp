@@ -30,8 +30,7 @@ W *named(W *widget, const char *name)
 
 } // namespace
 
-HarvestPanel::HarvestPanel(QWidget *parent)
-    : QWidget(parent)
+HarvestPanel::HarvestPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HarvestPanel"));
     chooseExportFile = [this] { return askExportFile(); };
@@ -93,8 +92,10 @@ void HarvestPanel::buildMenu()
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, [this, command = std::move(command)] { runRemoval(command); });
     };
-    add(QStringLiteral("menu清除选中项"), QStringLiteral("清除选中项"), [this, &l] { return l.清除选中项(selectedRows()); });
-    add(QStringLiteral("menu清除标题含指定字符项"), QStringLiteral("清除标题含指定字符项"), [&l] { return l.清除标题含指定字符项(); });
+    add(QStringLiteral("menu清除选中项"), QStringLiteral("清除选中项"),
+        [this, &l] { return l.清除选中项(selectedRows()); });
+    add(QStringLiteral("menu清除标题含指定字符项"), QStringLiteral("清除标题含指定字符项"),
+        [&l] { return l.清除标题含指定字符项(); });
     add(QStringLiteral("menu清除标题不含指定字符项"), QStringLiteral("清除标题不含指定字符项"),
         [&l] { return l.清除标题不含指定字符项(); });
     add(QStringLiteral("menu清除分析成功项"), QStringLiteral("清除分析成功项"), [&l] { return l.清除分析成功项(); });
@@ -119,7 +120,10 @@ void HarvestPanel::runRemoval(const std::function<int()> &command)
     updateCountLabel();
 }
 
-void HarvestPanel::updateCountLabel() { Label1->setText(m_list.countLabelText()); }
+void HarvestPanel::updateCountLabel()
+{
+    Label1->setText(m_list.countLabelText());
+}
 
 QList<int> HarvestPanel::selectedRows() const
 {

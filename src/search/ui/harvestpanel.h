@@ -37,7 +37,7 @@ public:
     std::function<QString()> chooseExportFile;
 
     QTreeView *ListView1 = nullptr;
-    QLabel *Label1 = nullptr; // the number of rows, beside "待下载列表："
+    QLabel *Label1 = nullptr;        // the number of rows, beside "待下载列表："
     QPushButton *Command7 = nullptr; // "导出数据..."
     // "清除(&C)": for the search window's menu bar as well.
     QMenu *menu清除 = nullptr;

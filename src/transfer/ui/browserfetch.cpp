@@ -53,12 +53,15 @@ protected:
 class RefererSetter : public QWebEngineUrlRequestInterceptor {
 public:
     RefererSetter(const QByteArray &referer, QObject *parent)
-        : QWebEngineUrlRequestInterceptor(parent), m_referer(referer) {}
+        : QWebEngineUrlRequestInterceptor(parent), m_referer(referer)
+    {
+    }
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
             info.setHttpHeader("Referer", m_referer);
     }
+
 private:
     QByteArray m_referer;
 };
@@ -87,7 +90,10 @@ BrowserFetch::~BrowserFetch()
     releasePage();
 }
 
-QString BrowserFetch::downloadFolder() const { return m_folder ? m_folder->path() : QString(); }
+QString BrowserFetch::downloadFolder() const
+{
+    return m_folder ? m_folder->path() : QString();
+}
 
 void BrowserFetch::startFetch(const QString &url, const QString &referer)
 {
@@ -141,11 +147,8 @@ void BrowserFetch::onLoadingChanged(const QWebEngineLoadingInfo &info)
         // load is no sign of life; only a growing file is.
         ++m_loadSerial;
         break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        inspectPage();
-        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus: break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus: inspectPage(); break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorCode() == kAborted)
             break; // replaced by the script's reload, or turning into the download
@@ -163,18 +166,18 @@ void BrowserFetch::inspectPage()
     const QPointer<BrowserFetch> self(this);
     m_page->runJavaScript(QString::fromLatin1(kSnapshotScript), QWebEngineScript::ApplicationWorld,
                           [self, load](const QVariant &result) {
-        if (!self || !self->isBusy() || self->m_download || load != self->m_loadSerial)
-            return; // another load began meanwhile; its own end is inspected
-        const QVariantList parts = result.toList();
-        if (parts.size() != 3)
-            return;
-        const QByteArray head = parts.at(1).toString().toUtf8();
-        const qint64 length = parts.at(0).toLongLong();
-        // A check's script loads the page again by itself; anything else is
-        // a page where a file was expected.
-        if (!IsBrowserCheck(head, std::max<qint64>(length, head.size()), parts.at(2).toString()))
-            self->reportFailed(Failure::OnlyPages);
-    });
+                              if (!self || !self->isBusy() || self->m_download || load != self->m_loadSerial)
+                                  return; // another load began meanwhile; its own end is inspected
+                              const QVariantList parts = result.toList();
+                              if (parts.size() != 3)
+                                  return;
+                              const QByteArray head = parts.at(1).toString().toUtf8();
+                              const qint64 length = parts.at(0).toLongLong();
+                              // A check's script loads the page again by itself; anything else is
+                              // a page where a file was expected.
+                              if (!IsBrowserCheck(head, std::max<qint64>(length, head.size()), parts.at(2).toString()))
+                                  self->reportFailed(Failure::OnlyPages);
+                          });
 }
 
 void BrowserFetch::onDownloadRequested(QWebEngineDownloadRequest *request)
@@ -205,8 +208,7 @@ void BrowserFetch::onDownloadStateChanged()
         return;
     switch (m_download->state()) {
     case QWebEngineDownloadRequest::DownloadRequested:
-    case QWebEngineDownloadRequest::DownloadInProgress:
-        return;
+    case QWebEngineDownloadRequest::DownloadInProgress: return;
     case QWebEngineDownloadRequest::DownloadCompleted: {
         const QString path = m_downloadPath;
         const QString mime = m_download->mimeType();

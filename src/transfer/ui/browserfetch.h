@@ -43,7 +43,7 @@ private:
     QPointer<QWebEngineDownloadRequest> m_download;
     QString m_downloadPath;
     std::unique_ptr<QTemporaryDir> m_folder;
-    int m_serial = 0;       // names the received files
+    int m_serial = 0;         // names the received files
     quint64 m_loadSerial = 0; // tells a page snapshot of an older load from the current one
 };
 

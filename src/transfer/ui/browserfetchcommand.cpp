@@ -58,17 +58,17 @@ int RunBrowserFetchCommand(const QStringList &args)
     });
     QObject::connect(&fetch, &BrowserFetcher::finished,
                      [&](const QString &path, const QString &mime, const QString &suggested) {
-        QString target = QDir(outDir).filePath(QStringLiteral("fetched"));
-        QFile::remove(target);
-        if (QFile::rename(path, target) || (QFile::copy(path, target) && QFile::remove(path))) {
-            say({"finished", target.toUtf8(), mime.toUtf8(), suggested.toUtf8()});
-            status = 0;
-        } else {
-            QFile::remove(path);
-            say({"failed", QByteArray::number(int(BrowserFetcher::Failure::DownloadError))});
-        }
-        loop.quit();
-    });
+                         QString target = QDir(outDir).filePath(QStringLiteral("fetched"));
+                         QFile::remove(target);
+                         if (QFile::rename(path, target) || (QFile::copy(path, target) && QFile::remove(path))) {
+                             say({"finished", target.toUtf8(), mime.toUtf8(), suggested.toUtf8()});
+                             status = 0;
+                         } else {
+                             QFile::remove(path);
+                             say({"failed", QByteArray::number(int(BrowserFetcher::Failure::DownloadError))});
+                         }
+                         loop.quit();
+                     });
     QObject::connect(&fetch, &BrowserFetcher::failed, [&](BrowserFetcher::Failure failure) {
         say({"failed", QByteArray::number(int(failure))});
         loop.quit();

@@ -1,5 +1,5 @@
-#include "app/ui/browserprofile.h"
 #include "app/paths.h"
+#include "app/ui/browserprofile.h"
 #include "queue/downloadsession.h"
 #include "support/httptestserver.h"
 #include "support/uitestmain.h"
@@ -34,8 +34,9 @@ private slots:
         WarmUpBrowserEngine([&done] { ++done; });
         WarmUpBrowserEngine([&done] { ++done; }); // already started: nothing more
         QTRY_COMPARE_WITH_TIMEOUT(done, 1, 30000);
-        QTRY_VERIFY(BrowserProfile()->findChildren<QWebEnginePage *>().isEmpty()
-                    && QCoreApplication::instance()->findChildren<QWebEnginePage *>(Qt::FindDirectChildrenOnly).isEmpty());
+        QTRY_VERIFY(
+            BrowserProfile()->findChildren<QWebEnginePage *>().isEmpty()
+            && QCoreApplication::instance()->findChildren<QWebEnginePage *>(Qt::FindDirectChildrenOnly).isEmpty());
         QWebEnginePage page(BrowserProfile());
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
         page.setHtml(QStringLiteral("<p>after the warm-up</p>"));

@@ -14,8 +14,8 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -29,7 +29,10 @@ struct Installed {
     QPointer<QWidget> lastSearch;
 };
 
-bool visible(const QWidget *w) { return w && w->isVisible(); }
+bool visible(const QWidget *w)
+{
+    return w && w->isVisible();
+}
 
 } // namespace
 
@@ -266,7 +269,8 @@ private slots:
         });
         QCOMPARE(QCoreApplication::exec(), status);
 
-        QCOMPARE(messages.count(QStringLiteral("正在下载文件或者下载没有完成，要强制关闭窗口吗？")), downloadWindow ? 1 : 0);
+        QCOMPARE(messages.count(QStringLiteral("正在下载文件或者下载没有完成，要强制关闭窗口吗？")),
+                 downloadWindow ? 1 : 0);
         if (status == 0) {
             QVERIFY(!cover->isVisible());
             QTRY_VERIFY(!download);

@@ -1,5 +1,5 @@
-#include "app/ui/layout.h"
 #include "app/settings.h"
+#include "app/ui/layout.h"
 #include "support/uitestmain.h"
 
 #include <QScreen>

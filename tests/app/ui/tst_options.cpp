@@ -1,6 +1,6 @@
-#include "app/ui/foption.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/ui/foption.h"
 #include "support/messagerecorder.h"
 #include "support/uitestmain.h"
 #include "support/widgettests.h"
@@ -136,13 +136,20 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("ticked, empty address") << true << "" << "3128" << true;
-        QTest::newRow("ticked, blank address") << true << "   " << "3128" << true;
-        QTest::newRow("ticked, port 80a") << true << "10.0.0.1" << "80a" << true;
-        QTest::newRow("ticked, empty port") << true << "10.0.0.1" << "" << true;
-        QTest::newRow("ticked, port out of range") << true << "10.0.0.1" << "70000" << true;
-        QTest::newRow("ticked, good") << true << "10.0.0.1" << "80" << false;
-        QTest::newRow("not ticked, port 80a") << false << "" << "80a" << false;
+        QTest::newRow("ticked, empty address") << true << ""
+                                               << "3128" << true;
+        QTest::newRow("ticked, blank address") << true << "   "
+                                               << "3128" << true;
+        QTest::newRow("ticked, port 80a") << true << "10.0.0.1"
+                                          << "80a" << true;
+        QTest::newRow("ticked, empty port") << true << "10.0.0.1"
+                                            << "" << true;
+        QTest::newRow("ticked, port out of range") << true << "10.0.0.1"
+                                                   << "70000" << true;
+        QTest::newRow("ticked, good") << true << "10.0.0.1"
+                                      << "80" << false;
+        QTest::newRow("not ticked, port 80a") << false << ""
+                                              << "80a" << false;
     }
     void proxyWarning()
     {

@@ -61,7 +61,8 @@ private slots:
 
         QTreeWidget tree;
         tree.setHeaderLabels({QStringLiteral("T"), QStringLiteral("U")});
-        tree.addTopLevelItem(new QTreeWidgetItem({QStringLiteral("a long entry of the tree list"), QStringLiteral("u")}));
+        tree.addTopLevelItem(
+            new QTreeWidgetItem({QStringLiteral("a long entry of the tree list"), QStringLiteral("u")}));
         tree.setColumnWidth(0, 10);
         AutoSizeListColumns(&tree, -2);
         QCOMPARE(tree.columnWidth(0), contentsWidth(&tree, 0));

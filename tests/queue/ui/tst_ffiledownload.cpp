@@ -2,13 +2,13 @@
 // opens, how its controls reach the scheduler, the menu, the pop-up
 // preparation, the closing question and the settings it stores, and one row
 // fetched end to end in each mode.
-#include "app/ui/foption.h"
 #include "app/paths.h"
 #include "app/settings.h"
-#include "queue/ui/ffiledownload.h"
-#include "queue/ui/folderhistory.h"
+#include "app/ui/foption.h"
 #include "queue/listcommands.h"
 #include "queue/scheduler.h"
+#include "queue/ui/ffiledownload.h"
+#include "queue/ui/folderhistory.h"
 #include "support/httptestserver.h"
 #include "support/messagerecorder.h"
 #include "support/uitestmain.h"
@@ -113,10 +113,18 @@ private slots:
         QTest::addColumn<bool>("threadsEnabled");
         QTest::addColumn<int>("threads");
         QTest::addColumn<QString>("option");
-        QTest::newRow("mode 1 ignores the stored threads") << "1" << "4" << "跳过" << false << 1 << "Option1";
-        QTest::newRow("mode 2 with five threads") << "2" << "4" << "覆盖" << true << 5 << "Option2";
-        QTest::newRow("unreadable thread index") << "2" << "nine" << "重命名" << true << 1 << "Option3";
-        QTest::newRow("thread index outside the box") << "2" << "6" << "abc" << true << 1 << "Option3";
+        QTest::newRow("mode 1 ignores the stored threads") << "1"
+                                                           << "4"
+                                                           << "跳过" << false << 1 << "Option1";
+        QTest::newRow("mode 2 with five threads") << "2"
+                                                  << "4"
+                                                  << "覆盖" << true << 5 << "Option2";
+        QTest::newRow("unreadable thread index") << "2"
+                                                 << "nine"
+                                                 << "重命名" << true << 1 << "Option3";
+        QTest::newRow("thread index outside the box") << "2"
+                                                      << "6"
+                                                      << "abc" << true << 1 << "Option3";
     }
     void opensWithTheStoredChoices()
     {
@@ -172,7 +180,8 @@ private slots:
 
         // Start shows the indicator at the next supervision; stop unticks
         // the two automatic options.
-        w.list().add(QStringLiteral("http://127.0.0.1:9/a.pdf"), QStringLiteral("a"), QStringLiteral("pdf"), home->folder("save"));
+        w.list().add(QStringLiteral("http://127.0.0.1:9/a.pdf"), QStringLiteral("a"), QStringLiteral("pdf"),
+                     home->folder("save"));
         click(&w, "Command4");
         QVERIFY(s.isRunning());
         s.timer1Tick();
@@ -234,7 +243,8 @@ private slots:
         w.show();
         const QString folder = home->folder("save");
         for (int i = 0; i < 500; ++i)
-            w.list().add(QStringLiteral("http://127.0.0.1:9/%1.pdf").arg(i), QString::number(i), QStringLiteral("pdf"), folder);
+            w.list().add(QStringLiteral("http://127.0.0.1:9/%1.pdf").arg(i), QString::number(i), QStringLiteral("pdf"),
+                         folder);
         QTest::qWait(0);
         const QModelIndex last = w.list().index(499, 0);
         w.session().locate(w.list().at(499)); // the mark is off: nothing moves
@@ -252,7 +262,11 @@ private slots:
         QCOMPARE(bar[0]->text(), QStringLiteral("列表操作(&D)"));
         QCOMPARE(bar[1]->text(), QStringLiteral("工具(&T)"));
         const QStringList expected = {
-            "menu全选专利列表:全选", "menu全不选:全不选", "menu随机排序列表:随机排序列表(打乱)", "menu自动列宽:自动调整列宽", "-",
+            "menu全选专利列表:全选",
+            "menu全不选:全不选",
+            "menu随机排序列表:随机排序列表(打乱)",
+            "menu自动列宽:自动调整列宽",
+            "-",
             "menu重新下载:重新下载[menu重新下载选中项:选中项,menu重新下载出错项:出错项,"
             "menu重新下载文件类型为HTM和HTML项:网页类型文件(HTM/HTML/xml)项,"
             "menu重新下载出错项和网页项:重新下载出错项和网页类型文件项,"
@@ -260,11 +274,20 @@ private slots:
             "-",
             "menu清除:清除[menu清除选中项:选中项,menu清除全部出错项:全部出错项,menu清除完成项:完成项]",
             "menu清空:清空",
-            "menu删除:删除文件[menu删除网页类型文件项:网页类型文件(HTM/HTML/xml)项,menu删除出错项:出错项]", "-",
-            "menu下载全部:开始下载", "menu停止下载:停止下载", "menu取消下载选中项:取消下载选中项", "-",
-            "menu打开下载文件:打开下载文件", "menu打开文件所在文件夹:打开所在文件夹", "menu用记事本打开文件:用记事本打开文件", "-",
-            "menu复制名称:复制名称", "menu批量替换网址:批量替换网址",
-            "menu导出名称:导出名称[menu导出全部名称:全部,menu导出未完成项名称:未完成项]", "-",
+            "menu删除:删除文件[menu删除网页类型文件项:网页类型文件(HTM/HTML/xml)项,menu删除出错项:出错项]",
+            "-",
+            "menu下载全部:开始下载",
+            "menu停止下载:停止下载",
+            "menu取消下载选中项:取消下载选中项",
+            "-",
+            "menu打开下载文件:打开下载文件",
+            "menu打开文件所在文件夹:打开所在文件夹",
+            "menu用记事本打开文件:用记事本打开文件",
+            "-",
+            "menu复制名称:复制名称",
+            "menu批量替换网址:批量替换网址",
+            "menu导出名称:导出名称[menu导出全部名称:全部,menu导出未完成项名称:未完成项]",
+            "-",
             "menu退出本下载窗口:关闭本下载窗口",
         };
         QCOMPARE(entries(w.menuList), expected);
@@ -299,7 +322,8 @@ private slots:
         w.show();
         const QString folder = home->folder("save");
         for (int i = 0; i < 4; ++i)
-            w.list().add(QStringLiteral("http://127.0.0.1:9/%1.pdf").arg(i), QString::number(i), QStringLiteral("pdf"), folder);
+            w.list().add(QStringLiteral("http://127.0.0.1:9/%1.pdf").arg(i), QString::number(i), QStringLiteral("pdf"),
+                         folder);
         QCOMPARE(control<QLabel>(&w, "Label1")->text(), QStringLiteral("4条"));
         QCOMPARE(w.ListView3->visualRect(w.list().index(0, 0)).height(), 17); // the stripes' row height
         QVERIFY(!w.list().index(0, DownloadList::ColName).data(Qt::DecorationRole).value<QIcon>().isNull());
@@ -315,8 +339,10 @@ private slots:
 
         // Removing is refused while the scheduler runs, allowed afterwards.
         w.ListView3->clearSelection();
-        w.ListView3->selectionModel()->select(w.list().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.ListView3->selectionModel()->select(w.list().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.ListView3->selectionModel()->select(w.list().index(0, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.ListView3->selectionModel()->select(w.list().index(2, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(w.selectedRows(), QList<int>({0, 2}));
         w.scheduler().start();
         w.menuAction(QStringLiteral("menu清除选中项"))->trigger();
@@ -356,7 +382,8 @@ private slots:
         control<QRadioButton>(&w, "Option2")->click();
         control<QComboBox>(&w, "Combo1")->setCurrentIndex(4);
         if (waitingRow)
-            w.list().add(QStringLiteral("http://127.0.0.1:9/a.pdf"), QStringLiteral("a"), QStringLiteral("pdf"), home->folder("s"));
+            w.list().add(QStringLiteral("http://127.0.0.1:9/a.pdf"), QStringLiteral("a"), QStringLiteral("pdf"),
+                         home->folder("s"));
         const bool closed = w.close();
         QTEST(closed, "closed");
         QTEST(messages.count(QStringLiteral("正在下载文件或者下载没有完成，要强制关闭窗口吗？")) == 1, "asked");
@@ -379,7 +406,8 @@ private slots:
             box.addItem(QStringLiteral("x"));
         QCOMPARE(FittedDropDownWidth(&box), text + 7); // eight entries: no scroll bar yet
         box.addItem(QStringLiteral("x"));
-        QCOMPARE(FittedDropDownWidth(&box), text + 7 + box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box));
+        QCOMPARE(FittedDropDownWidth(&box),
+                 text + 7 + box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box));
         FitDropDownWidth(&box);
         QCOMPARE(box.view()->minimumWidth(), FittedDropDownWidth(&box));
     }

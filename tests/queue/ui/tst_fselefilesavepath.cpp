@@ -69,14 +69,13 @@ private slots:
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(d.isModal());
         const QList<QPair<QWidget *, QString>> captions{
-            {d.Label1, "保存到文件夹："}, {d.Command1, "..."},  {d.Label3, "保存文件名为："},
-            {d.Option1, "原文件名"},      {d.Option2, "文章标题名称"}, {d.Command2, "确定"},
-            {d.Command3, "取消"}};
+            {d.Label1, "保存到文件夹："}, {d.Command1, "..."},  {d.Label3, "保存文件名为："}, {d.Option1, "原文件名"},
+            {d.Option2, "文章标题名称"},  {d.Command2, "确定"}, {d.Command3, "取消"}};
         for (const auto &[widget, caption] : captions) {
             QVERIFY(widget);
             QCOMPARE(d.findChild<QWidget *>(widget->objectName()), widget);
             const QString text = qobject_cast<QLabel *>(widget) ? qobject_cast<QLabel *>(widget)->text()
-                                                                 : qobject_cast<QAbstractButton *>(widget)->text();
+                                                                : qobject_cast<QAbstractButton *>(widget)->text();
             QCOMPARE(text, caption);
         }
         QVERIFY(d.Combo1->isEditable());

@@ -13,7 +13,10 @@
 
 namespace {
 
-ScriptedResponse html(const QByteArray &body) { return ScriptedResponse::ok(body, "text/html; charset=utf-8"); }
+ScriptedResponse html(const QByteArray &body)
+{
+    return ScriptedResponse::ok(body, "text/html; charset=utf-8");
+}
 
 // Loads the address and waits for the top-level document.
 bool load(BrowserPane &pane, const QString &url)
@@ -68,7 +71,10 @@ private:
     HttpTestServer m_server;
 };
 
-void TestBrowserPane::initTestCase() { QVERIFY(m_server.listen()); }
+void TestBrowserPane::initTestCase()
+{
+    QVERIFY(m_server.listen());
+}
 
 void TestBrowserPane::usesTheProgramProfile()
 {
@@ -84,8 +90,10 @@ void TestBrowserPane::framesAreReadButCompleteOnlyOnce()
     m_server.route("/framed", html("<html><body><div class=\"rprt\"><div class=\"title\">Top</div><div class=\"links\">"
                                    "<a href=\"/top.pdf\">PDF</a></div></div>"
                                    "<iframe src=\"/inner\"></iframe><a href=\"/two\">next &gt;</a></body></html>"));
-    m_server.route("/inner", html("<html><body><div class=\"rprt\"><div class=\"title\">Inside</div><div class=\"links\">"
-                                  "<a href=\"/inner.pdf\">PDF</a></div></div><a href=\"/frame-next\">next &gt;</a></body></html>"));
+    m_server.route(
+        "/inner",
+        html("<html><body><div class=\"rprt\"><div class=\"title\">Inside</div><div class=\"links\">"
+             "<a href=\"/inner.pdf\">PDF</a></div></div><a href=\"/frame-next\">next &gt;</a></body></html>"));
     BrowserPane pane;
     QSignalSpy complete(&pane, &BrowserPane::DocumentComplete);
     pane.Navigate(m_server.urlString("/framed"));

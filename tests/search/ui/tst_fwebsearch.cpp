@@ -41,7 +41,10 @@ namespace K = SettingKeys;
 
 namespace {
 
-ScriptedResponse html(const QByteArray &body) { return ScriptedResponse::ok(body, "text/html; charset=utf-8"); }
+ScriptedResponse html(const QByteArray &body)
+{
+    return ScriptedResponse::ok(body, "text/html; charset=utf-8");
+}
 
 // Chooses the folder and title naming in the save-location dialog, then OK.
 void chooseFolder(const QString &folder)
@@ -295,8 +298,8 @@ private slots:
             QMouseEvent move(QEvent::MouseMove, to, w.PicBar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
             QApplication::sendEvent(w.PicBar, &move);
-            QMouseEvent release(QEvent::MouseButtonRelease, to, w.PicBar->mapToGlobal(to), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, w.PicBar->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
             QApplication::sendEvent(w.PicBar, &release);
         };
         const int top = w.splitterTop();

@@ -1,10 +1,10 @@
-#include "transfer/getcommand.h"
+#include "app/codecs.h"
 #include "support/httptestserver.h"
 #include "support/resultpages.h"
 #include "support/runprogram.h"
 #include "support/testfiles.h"
 #include "support/uitestmain.h"
-#include "app/codecs.h"
+#include "transfer/getcommand.h"
 
 namespace {
 
@@ -29,7 +29,10 @@ Run harvest(const QString &home, const QStringList &args)
     return run;
 }
 
-ScriptedResponse html(const QByteArray &body) { return ScriptedResponse::ok(body, "text/html; charset=utf-8"); }
+ScriptedResponse html(const QByteArray &body)
+{
+    return ScriptedResponse::ok(body, "text/html; charset=utf-8");
+}
 
 } // namespace
 
@@ -78,7 +81,8 @@ void TestHarvestCommand::savedPageWithUnreachableParts()
     QByteArray head = "<script src=\"http://10.255.255.1/site.js\"></script>"
                       "<link rel=\"stylesheet\" href=\"http://unreachable.invalid/site.css\">";
     QByteArray page = ResultPages::classicPage(1, 2, "https://www.ncbi.nlm.nih.gov/pmc/?term=x&page=2", head);
-    page.replace("Result 2 of the", "Result 2<br>of<span style=\"white-space: pre\">\t</span>the"); // rendered "\n" and "\t"
+    page.replace("Result 2 of the",
+                 "Result 2<br>of<span style=\"white-space: pre\">\t</span>the"); // rendered "\n" and "\t"
     const QString saved = m_home.path() + "/saved page.html";
     writeFile(saved, page);
     const QString exportFile = m_home.path() + "/export.txt";
@@ -90,7 +94,8 @@ void TestHarvestCommand::savedPageWithUnreachableParts()
                                      "Result 2 of the gene study\t" + base + "PMC2/pdf/paper2.pdf\tPDF"}));
     // The export keeps each row on one line of the file: the title's line
     // break goes, its tab stays.
-    QCOMPARE(readFile(exportFile), ToAnsi("Result 1 of the gene study-【PDF】\r\nResult 2of\tthe gene study-【PDF】\r\n"));
+    QCOMPARE(readFile(exportFile),
+             ToAnsi("Result 1 of the gene study-【PDF】\r\nResult 2of\tthe gene study-【PDF】\r\n"));
 
     // The output is what `velmora get --from` reads back.
     writeFile(m_home.path() + "/rows.txt", run.lines.join('\n').toUtf8() + '\n');
@@ -125,7 +130,8 @@ void TestHarvestCommand::liveTodayPageWithPages()
     const Run run = harvest(m_home.path(), {"--pages", "--delay=0", m_server.urlString("/t")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.lines.size(), 12);
-    QCOMPARE(run.lines[11], QString("Item 12 on gene expression\thttps://pmc.ncbi.nlm.nih.gov/articles/PMC12/pdf/\tPDF"));
+    QCOMPARE(run.lines[11],
+             QString("Item 12 on gene expression\thttps://pmc.ncbi.nlm.nih.gov/articles/PMC12/pdf/\tPDF"));
 }
 
 void TestHarvestCommand::pagesThatCannotBeLoaded()
@@ -140,7 +146,8 @@ void TestHarvestCommand::pagesThatCannotBeLoaded()
     }
     const QString refused = QString("http://127.0.0.1:%1/x").arg(closedPort);
     const QString missing = m_home.path() + "/no such page.html";
-    const Run run = harvest(m_home.path(), {missing, m_server.urlString("/gone"), refused, m_server.urlString("/good")});
+    const Run run =
+        harvest(m_home.path(), {missing, m_server.urlString("/gone"), refused, m_server.urlString("/good")});
     QCOMPARE(run.exitCode, 1);
     for (const QString &page : {missing, m_server.urlString("/gone"), refused})
         QVERIFY2(run.err.contains("velmora harvest: " + page + ": could not be loaded"), qPrintable(run.err));

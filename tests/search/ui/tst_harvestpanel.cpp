@@ -105,10 +105,10 @@ private slots:
         const QStringList all{"Alpha ABC", "beta abc", "Gamma", "Delta"};
         QTest::newRow("selected rows") << "menu清除选中项" << QList<int>{0, 2} << QStringList() << true
                                        << QStringList{"beta abc", "Delta"} << QStringList();
-        QTest::newRow("every row selected") << "menu清除选中项" << QList<int>{0, 1, 2, 3} << QStringList() << true
-                                            << QStringList() << QStringList();
-        QTest::newRow("nothing selected") << "menu清除选中项" << QList<int>{} << QStringList() << true << all
-                                          << QStringList();
+        QTest::newRow("every row selected")
+            << "menu清除选中项" << QList<int>{0, 1, 2, 3} << QStringList() << true << QStringList() << QStringList();
+        QTest::newRow("nothing selected")
+            << "menu清除选中项" << QList<int>{} << QStringList() << true << all << QStringList();
         QTest::newRow("title contains, any case") << "menu清除标题含指定字符项" << QList<int>{} << QStringList{"aBc"}
                                                   << true << QStringList{"Gamma", "Delta"} << QStringList{prompt};
         QTest::newRow("title does not contain") << "menu清除标题不含指定字符项" << QList<int>{} << QStringList{"ABC"}
@@ -158,7 +158,8 @@ private slots:
         MessageRecorder recorder;
         recorder.inputs = {"a", "a"};
         HarvestPanel p;
-        for (const char *name : {"menu清除选中项", "menu清除标题含指定字符项", "menu清除标题不含指定字符项", "menu清除分析成功项"})
+        for (const char *name :
+             {"menu清除选中项", "menu清除标题含指定字符项", "menu清除标题不含指定字符项", "menu清除分析成功项"})
             p.menuAction(QString::fromUtf8(name))->trigger();
         QVERIFY(recorder.prompts.isEmpty());
         QVERIFY(recorder.messages.isEmpty());
@@ -179,7 +180,8 @@ private slots:
                                         "menu清除分析成功项:清除分析成功项", "menu清除全部:清空全部"}));
 
         fill(p.list());
-        p.ListView1->selectionModel()->select(p.list().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        p.ListView1->selectionModel()->select(p.list().index(3, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::mousePress(p.ListView1->viewport(), Qt::RightButton, {}, QPoint(5, 5));
         QTRY_VERIFY(p.menu清除->isVisible());
         // The right press opens the menu without changing the selection it acts on.

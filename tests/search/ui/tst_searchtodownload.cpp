@@ -38,7 +38,10 @@
 
 namespace {
 
-ScriptedResponse html(const QByteArray &body) { return ScriptedResponse::ok(body, "text/html; charset=utf-8"); }
+ScriptedResponse html(const QByteArray &body)
+{
+    return ScriptedResponse::ok(body, "text/html; charset=utf-8");
+}
 
 QByteArray pdfBytes(int n)
 {
@@ -76,7 +79,10 @@ bool load(fWebSearch &w, const QString &url)
     return complete.wait(20000) && !w.browser().Busy();
 }
 
-QList<QNetworkCookie> cookiesFor(const QString &url) { return SharedCookieJar().cookiesForUrl(QUrl(url)); }
+QList<QNetworkCookie> cookiesFor(const QString &url)
+{
+    return SharedCookieJar().cookiesForUrl(QUrl(url));
+}
 
 QString cookieText(const QString &url)
 {
@@ -199,7 +205,9 @@ private slots:
     // deletes it, or it expires, it is no longer sent.
     void browserCookiesGoWithDownloads()
     {
-        auto page = [](const QByteArray &script) { return html("<html><body><script>" + script + "</script></body></html>"); };
+        auto page = [](const QByteArray &script) {
+            return html("<html><body><script>" + script + "</script></body></html>");
+        };
         server.route("/set", page("document.cookie = 'pow=first; path=/';"));
         server.route("/change", page("document.cookie = 'pow=second; path=/';"));
         server.route("/delete", page("document.cookie = 'pow=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/';"));

@@ -69,7 +69,8 @@ private slots:
             inet.Inet下载当前文件(row);
         } else {
             QString newName;
-            mode2.多线程下载(1, 1, row->key, 重命名保存路径(row->folder, row->name, row->type, session.sameName, newName));
+            mode2.多线程下载(1, 1, row->key,
+                             重命名保存路径(row->folder, row->name, row->type, session.sameName, newName));
         }
         QTRY_VERIFY_WITH_TIMEOUT(row->state != Downloading, 60000);
         QCOMPARE(row->state, Finished);
@@ -93,7 +94,8 @@ private slots:
             inet.Inet下载当前文件(again);
         } else {
             QString newName;
-            mode2.多线程下载(2, 2, again->key, 重命名保存路径(again->folder, again->name, again->type, session.sameName, newName));
+            mode2.多线程下载(2, 2, again->key,
+                             重命名保存路径(again->folder, again->name, again->type, session.sameName, newName));
         }
         QTRY_VERIFY_WITH_TIMEOUT(again->state != Downloading, 20000);
         QCOMPARE(again->state, Finished);

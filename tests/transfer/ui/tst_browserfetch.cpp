@@ -1,5 +1,5 @@
-#include "app/ui/browserprofile.h"
 #include "app/clock.h"
+#include "app/ui/browserprofile.h"
 #include "support/challengepage.h"
 #include "support/httptestserver.h"
 #include "support/testfiles.h"
@@ -170,8 +170,8 @@ private slots:
                      ScriptedResponse::ok("<!DOCTYPE html><html><head><title>An article</title></head>"
                                           "<body><h1>An article</h1><p>Text.</p></body></html>",
                                           "text/html"));
-        server.route("/forbidden", ScriptedResponse::status("HTTP/1.1 403 Forbidden",
-                                                            "<html><body>Forbidden</body></html>"));
+        server.route("/forbidden",
+                     ScriptedResponse::status("HTTP/1.1 403 Forbidden", "<html><body>Forbidden</body></html>"));
         server.route("/attached", ScriptedResponse::ok(ChallengePage("fixed", 40), "text/html")
                                       .header("Content-Disposition", "attachment; filename=\"a.pdf\""));
         QString url = server.urlString(path);
