@@ -36,20 +36,26 @@ struct Shape {
     qreal strokeWidth = 0;
 };
 
-Fill plain(const QColor &c) { return Fill{c, c}; }
-Fill vertical(const QColor &top, const QColor &bottom, qreal y1, qreal y2) { return Fill{top, bottom, y1, y2}; }
+Fill plain(const QColor &c)
+{
+    return Fill{c, c};
+}
+Fill vertical(const QColor &top, const QColor &bottom, qreal y1, qreal y2)
+{
+    return Fill{top, bottom, y1, y2};
+}
 
 std::vector<Shape> iconShapes()
 {
     const QColor ink(0x33, 0x4a, 0x63);
     std::vector<Shape> s;
     // Tile.
-    s.push_back({Shape::Rect, {{8, 8}, {240, 240}}, 44,
-                 vertical(QColor(0x2b, 0x8c, 0xc4), QColor(0x0e, 0x4a, 0x7e), 8, 248)});
+    s.push_back(
+        {Shape::Rect, {{8, 8}, {240, 240}}, 44, vertical(QColor(0x2b, 0x8c, 0xc4), QColor(0x0e, 0x4a, 0x7e), 8, 248)});
     // Back page and front page with a folded corner.
     s.push_back({Shape::Rect, {{64, 34}, {112, 150}}, 8, plain(QColor(0xc9, 0xe1, 0xf2))});
-    s.push_back({Shape::Polygon, {{46, 52}, {132, 52}, {160, 80}, {160, 212}, {46, 212}}, 0,
-                 plain(QColor(0xff, 0xff, 0xff))});
+    s.push_back(
+        {Shape::Polygon, {{46, 52}, {132, 52}, {160, 80}, {160, 212}, {46, 212}}, 0, plain(QColor(0xff, 0xff, 0xff))});
     s.push_back({Shape::Polygon, {{132, 52}, {132, 80}, {160, 80}}, 0, plain(QColor(0xb8, 0xcc, 0xdd))});
     // Title bar and text lines of the article.
     s.push_back({Shape::Rect, {{60, 68}, {62, 10}}, 3, plain(QColor(0x1c, 0x6e, 0xa8))});
@@ -62,11 +68,14 @@ std::vector<Shape> iconShapes()
     Shape handle{Shape::Line, {{196, 186}, {228, 218}}, 0, plain(Qt::transparent), false, ink, 20};
     s.push_back(handle);
     s.push_back({Shape::Circle, {{160, 150}, {54, 0}}, 0, plain(ink)});
-    s.push_back({Shape::Circle, {{160, 150}, {42, 0}}, 0,
+    s.push_back({Shape::Circle,
+                 {{160, 150}, {42, 0}},
+                 0,
                  vertical(QColor(0xf2, 0xfa, 0xff), QColor(0xd2, 0xec, 0xdf), 108, 192)});
     // Download arrow inside the lens.
     s.push_back({Shape::Polygon,
-                 {{151, 120}, {169, 120}, {169, 146}, {183, 146}, {160, 172}, {137, 146}, {151, 146}}, 0,
+                 {{151, 120}, {169, 120}, {169, 146}, {183, 146}, {160, 172}, {137, 146}, {151, 146}},
+                 0,
                  plain(QColor(0x1f, 0x9d, 0x55))});
     s.push_back({Shape::Rect, {{136, 178}, {48, 7}}, 3, plain(QColor(0x1f, 0x9d, 0x55))});
     return s;
@@ -91,20 +100,17 @@ void paintShapes(QPainter &p, const std::vector<Shape> &shapes)
         case Shape::Rect:
             p.drawRoundedRect(QRectF(s.points[0], QSizeF(s.points[1].x(), s.points[1].y())), s.radius, s.radius);
             break;
-        case Shape::Circle:
-            p.drawEllipse(s.points[0], s.points[1].x(), s.points[1].x());
-            break;
-        case Shape::Polygon:
-            p.drawPolygon(s.points.data(), int(s.points.size()));
-            break;
-        case Shape::Line:
-            p.drawLine(s.points[0], s.points[1]);
-            break;
+        case Shape::Circle: p.drawEllipse(s.points[0], s.points[1].x(), s.points[1].x()); break;
+        case Shape::Polygon: p.drawPolygon(s.points.data(), int(s.points.size())); break;
+        case Shape::Line: p.drawLine(s.points[0], s.points[1]); break;
         }
     }
 }
 
-QString svgColor(const QColor &c) { return c.name(QColor::HexRgb); }
+QString svgColor(const QColor &c)
+{
+    return c.name(QColor::HexRgb);
+}
 
 QString svgShapes(const std::vector<Shape> &shapes)
 {
@@ -240,8 +246,8 @@ QImage drawCover()
             else
                 path.lineTo(x, y);
         }
-        p.setPen(QPen(strand ? QColor(0x8f, 0xe3, 0xc0, 150) : QColor(0xa8, 0xd8, 0xff, 150), 5,
-                      Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(strand ? QColor(0x8f, 0xe3, 0xc0, 150) : QColor(0xa8, 0xd8, 0xff, 150), 5, Qt::SolidLine,
+                      Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }
@@ -279,8 +285,8 @@ QImage drawCover()
     p.setPen(Qt::NoPen);
     p.setBrush(green);
     const QPointF a(348, 196);
-    const QPointF arrow[] = {a + QPointF(-9, 0),   a + QPointF(9, 0),   a + QPointF(9, 30),  a + QPointF(24, 30),
-                             a + QPointF(0, 56),   a + QPointF(-24, 30), a + QPointF(-9, 30)};
+    const QPointF arrow[] = {a + QPointF(-9, 0), a + QPointF(9, 0),    a + QPointF(9, 30), a + QPointF(24, 30),
+                             a + QPointF(0, 56), a + QPointF(-24, 30), a + QPointF(-9, 30)};
     p.drawPolygon(arrow, 7);
     p.setPen(QPen(green, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);

@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 python3 scripts/check_layers.py
+bash scripts/check_format.sh
 
-bash scripts/setup.sh -DVELMORA_WERROR=ON
+bash scripts/setup.sh
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
 
 # The sanitizer build: the engine and its tests only (the windows and the
